@@ -1,0 +1,3 @@
+#include "core/com.h"
+
+TRegistry Registry;

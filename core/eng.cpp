@@ -1,0 +1,125 @@
+#include "core/eng.h"
+
+#include "core/log.h"
+#include "core/sys_main.h"
+#include "graphics/ogl.h"
+#include "graphics/tex.h"
+#include "graphics/vbo.h"
+#include "graphics/vec.h"
+#include "graphics/vfp.h"
+#include "platform/messages.h"
+#include "sound/snd.h"
+#include "window/inp.h"
+#include "window/wnd.h"
+
+bool QuitFlag = false;
+
+namespace {
+
+template <class T>
+auto NewRefOf(T* object) -> decltype(object->NewRef()) {
+  return object ? object->NewRef() : nullptr;
+}
+
+void EngLog(std::string_view msg) { LogTagged(TAG_ENGINE, msg); }
+
+}  // namespace
+
+TEng::TEng() {
+  QuitFlag = false;
+  // Key codes are always those of the US layout: the window system maps every
+  // key to its US virtual-key code, so there is no layout to activate here.
+}
+
+TEng::~TEng() {
+  if (Registry.Eng == this) Registry.Eng = nullptr;
+}
+
+ILog* TEng::Log() { return NewRefOf(Registry.Log); }
+IWnd* TEng::Wnd() { return NewRefOf(Registry.Wnd); }
+IOGL* TEng::OGL() { return NewRefOf(Registry.OGL); }
+IInp* TEng::Inp() { return NewRefOf(Registry.Inp); }
+IVBO* TEng::VBO() { return NewRefOf(Registry.VBO); }
+ITex* TEng::Tex() { return NewRefOf(Registry.Tex); }
+IVFP* TEng::VFP() { return NewRefOf(Registry.VFP); }
+ISnd* TEng::Snd() { return NewRefOf(Registry.Snd); }
+IVec* TEng::Vec() { return NewRefOf(Registry.Vec); }
+
+const char* TEng::Version() { return BRIMEL_VERSION; }
+
+void TEng::SetProc(int32_t id, void* proc) {
+  switch (id) {
+    case PROC_UPDATE: update_ = reinterpret_cast<TProcUpdate>(proc); break;
+    case PROC_RENDER: render_ = reinterpret_cast<TProcRender>(proc); break;
+    case PROC_MESSAGE: message_ = reinterpret_cast<TProcMessage>(proc); break;
+    case PROC_ACTIVE: active_ = reinterpret_cast<TProcActive>(proc); break;
+    default: break;
+  }
+}
+
+void TEng::ActiveOnly(bool flag) { activeOnly_ = flag; }
+
+int32_t TEng::GetTime() { return TimeMs(); }
+
+void TEng::ResetTimer() { updateClock_ = GetTime(); }
+
+int32_t TEng::StepMs(int32_t ups) {
+  if (ups < 1) ups = 1;
+  if (ups > 1000) ups = 1000;
+  return 1000 / ups;
+}
+
+void TEng::MainLoop(int32_t ups) {
+  stepMs_ = StepMs(ups);
+  EngLog("Main Loop start");
+  updateClock_ = GetTime() - stepMs_;
+  while (!QuitFlag) {
+    plat::PumpMessages();
+    bool active = Registry.Wnd && Registry.Wnd->Active();
+    if (active || !activeOnly_) {
+      for (;;) {
+        int32_t elapsed = static_cast<int32_t>(static_cast<uint32_t>(GetTime()) -
+                                               static_cast<uint32_t>(updateClock_));
+        if (elapsed >= stepMs_) {
+          Update();
+          updateClock_ = static_cast<int32_t>(static_cast<uint32_t>(updateClock_) +
+                                              static_cast<uint32_t>(stepMs_));
+        } else {
+          Render();
+          break;
+        }
+      }
+    } else {
+      plat::WaitMessage();
+    }
+  }
+  EngLog("Main Loop stop");
+}
+
+void TEng::Update() {
+  if (QuitFlag) return;
+  if (Registry.Inp) Registry.Inp->Poll();
+  if (update_ && !Guard([this] { update_(); })) EngLog("Error in ProcUpdate");
+  if (Registry.Snd) Registry.Snd->Update();
+  if (Registry.Inp) Registry.Inp->EndUpdate();
+}
+
+void TEng::Render() {
+  if (QuitFlag) return;
+  if (render_ && !Guard([this] { render_(); })) EngLog("Error in ProcRender");
+  if (Registry.OGL) Registry.OGL->Swap();
+}
+
+void TEng::Quit() { QuitFlag = true; }
+
+void TEng::ActiveChanged() {
+  if (!active_) return;
+  bool active = Registry.Wnd && Registry.Wnd->Active();
+  if (!Guard([this, active] { active_(active); })) EngLog("Error in ProcActive");
+}
+
+void TEng::CallMessageProc(uint32_t msg, uint32_t wParam, int32_t lParam) {
+  if (!message_) return;
+  if (!Guard([this, msg, wParam, lParam] { message_(msg, wParam, lParam); }))
+    EngLog("Error in ProcMessage");
+}

@@ -1,0 +1,67 @@
+#include "core/log.h"
+
+#include "platform/msgbox.h"
+#include "window/wnd.h"
+
+namespace {
+constexpr std::string_view kStartLine = "\"Brimel 0.72\" log start";
+constexpr std::string_view kCloseLine = "\"Brimel 0.72\" log close";
+}  // namespace
+
+TLog::TLog() = default;
+
+TLog::~TLog() {
+  Print(kCloseLine);
+  Close();
+  if (Registry.Log == this) Registry.Log = nullptr;
+}
+
+bool TLog::Open(const char* fileName) {
+  Close();
+  file_ = FileOpen(fileName ? fileName : "", true);
+  if (!FileValid(file_)) return false;
+  lastTime_ = TimeMs();
+  Print(kStartLine);
+  return true;
+}
+
+void TLog::Print(const char* msg) { Print(std::string_view(msg ? msg : "")); }
+
+void TLog::Print(std::string_view msg) {
+  if (!FileValid(file_)) return;
+  line_.clear();
+  if (timeStamps_) {
+    int32_t now = TimeMs();
+    std::string d = IntToStr(static_cast<int32_t>(static_cast<uint32_t>(now) -
+                                                  static_cast<uint32_t>(lastTime_)));
+    lastTime_ = now;
+    line_ += '[';
+    if (d.size() < 7) line_.append(7 - d.size(), '-');
+    line_ += d;
+    line_ += "] ";
+  }
+  line_ += msg;
+  line_ += "\r\n";
+  FileWrite(file_, line_.data(), static_cast<int32_t>(line_.size()));
+  if (autoFlush_) FileFlush(file_);
+}
+
+int32_t TLog::MsgBox(const char* caption, const char* text, uint32_t flags) {
+  TWindowHandle owner = Registry.Wnd ? Registry.Wnd->Handle() : nullptr;
+  return plat::MessageBox(owner, caption ? caption : "", text ? text : "", flags);
+}
+
+void TLog::TimeStamps(bool enable) { timeStamps_ = enable; }
+
+void TLog::AutoFlush(bool enable) { autoFlush_ = enable; }
+
+void TLog::Close() { FileClose(file_); }
+
+void LogTagged(std::string_view tag, std::string_view msg) {
+  if (!Registry.Log) return;
+  std::string line;
+  line.reserve(tag.size() + msg.size());
+  line += tag;
+  line += msg;
+  Registry.Log->Print(std::string_view(line));
+}

@@ -1,0 +1,48 @@
+// TLog: the engine's log file.
+#ifndef BRIMEL_CORE_LOG_H
+#define BRIMEL_CORE_LOG_H
+
+#include <string>
+#include <string_view>
+
+#include "core/com.h"
+#include "core/sys_main.h"
+
+// Tags put in front of each subsystem's lines.
+inline constexpr std::string_view TAG_ENGINE = "Engine  : ";
+inline constexpr std::string_view TAG_WINDOW = "Window  : ";
+inline constexpr std::string_view TAG_INPUT = "Input   : ";
+inline constexpr std::string_view TAG_OPENGL = "OpenGL  : ";
+inline constexpr std::string_view TAG_TEXTURE = "Texture : ";
+inline constexpr std::string_view TAG_SHADER = "Shader  : ";
+inline constexpr std::string_view TAG_VBUFFER = "VBuffer : ";
+inline constexpr std::string_view TAG_SOUND = "Sound   : ";
+
+inline constexpr const char* BRIMEL_VERSION = "Brimel 0.72";
+
+class TLog final : public TInterface<ILog> {
+ public:
+  TLog();
+  ~TLog() override;
+
+  bool Open(const char* fileName) override;
+  void Print(const char* msg) override;
+  int32_t MsgBox(const char* caption, const char* text, uint32_t flags) override;
+  void TimeStamps(bool enable) override;
+  void AutoFlush(bool enable) override;
+  void Close() override;
+
+  void Print(std::string_view msg);
+
+ private:
+  TFileHandle file_ = INVALID_FILE;
+  bool timeStamps_ = true;
+  bool autoFlush_ = true;
+  int32_t lastTime_ = 0;
+  std::string line_;  // reused for every line, so printing allocates only to grow
+};
+
+// Prints tag + message through the registered log, if there is one.
+void LogTagged(std::string_view tag, std::string_view msg);
+
+#endif  // BRIMEL_CORE_LOG_H

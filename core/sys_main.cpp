@@ -1,0 +1,189 @@
+#include "core/sys_main.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+// ---- clock -----------------------------------------------------------------
+
+int32_t TimeMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+  return static_cast<int32_t>(static_cast<uint32_t>(ms));
+}
+
+// ---- text ------------------------------------------------------------------
+
+std::string IntToStr(int32_t value) {
+  char buf[12];
+  char* p = buf + sizeof(buf);
+  // Work on the unsigned magnitude so that INT32_MIN converts correctly.
+  uint32_t v = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  do {
+    *--p = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v);
+  if (value < 0) *--p = '-';
+  return std::string(p, buf + sizeof(buf));
+}
+
+std::string LowerCase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    auto b = static_cast<unsigned char>(c);
+    if ((b >= 0x41 && b <= 0x5A) || (b >= 0xC0 && b <= 0xDF)) c = static_cast<char>(b + 0x20);
+  }
+  return out;
+}
+
+std::string FileExt(std::string_view fileName) {
+  size_t dot = fileName.rfind('.');
+  if (dot == std::string_view::npos) return std::string();
+  return std::string(fileName.substr(dot + 1));
+}
+
+// ---- files -----------------------------------------------------------------
+
+TFileHandle FileOpen(const char* fileName, bool create) {
+  if (!fileName) return INVALID_FILE;
+  if (!create) {
+    int fd = open(fileName, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return INVALID_FILE;
+    // Readers share; a file someone holds for writing is refused.
+    if (flock(fd, LOCK_SH | LOCK_NB) != 0) {
+      close(fd);
+      return INVALID_FILE;
+    }
+    return fd;
+  }
+  // Open without truncating, take the exclusive hold, and only then truncate:
+  // a file another program holds is left as it is.
+  int fd = open(fileName, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return INVALID_FILE;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(fd, 0) != 0) {
+    close(fd);
+    return INVALID_FILE;
+  }
+  return fd;
+}
+
+bool FileValid(TFileHandle h) { return h != INVALID_FILE; }
+
+void FileClose(TFileHandle& h) {
+  if (FileValid(h)) close(h);
+  h = INVALID_FILE;
+}
+
+void FileFlush(TFileHandle h) {
+  if (FileValid(h)) fdatasync(h);
+}
+
+int32_t FileWrite(TFileHandle h, const void* buffer, int32_t count) {
+  if (!FileValid(h) || count <= 0) return 0;
+  ssize_t n = write(h, buffer, static_cast<size_t>(count));
+  return n < 0 ? 0 : static_cast<int32_t>(n);
+}
+
+int32_t FileRead(TFileHandle h, void* buffer, int32_t count) {
+  if (!FileValid(h) || count <= 0) return 0;
+  ssize_t n = read(h, buffer, static_cast<size_t>(count));
+  return n < 0 ? 0 : static_cast<int32_t>(n);
+}
+
+int32_t FileSeek(TFileHandle h, int32_t position) {
+  if (!FileValid(h)) return -1;
+  off_t r = lseek(h, position, SEEK_SET);
+  return static_cast<int32_t>(r);
+}
+
+int32_t FileSize(TFileHandle h) {
+  struct stat st;
+  if (!FileValid(h) || fstat(h, &st) != 0) return -1;
+  return static_cast<int32_t>(static_cast<uint32_t>(st.st_size));
+}
+
+int32_t FilePos(TFileHandle h) {
+  if (!FileValid(h)) return -1;
+  return static_cast<int32_t>(lseek(h, 0, SEEK_CUR));
+}
+
+bool FileExists(const std::string& fileName) {
+  TFileHandle h = FileOpen(fileName.c_str(), false);
+  bool valid = FileValid(h);
+  FileClose(h);
+  return valid;
+}
+
+// ---- streams ---------------------------------------------------------------
+
+TFileStream::TFileStream(const std::string& fileName) : handle_(FileOpen(fileName.c_str(), false)) {}
+
+TFileStream::~TFileStream() {
+  if (Valid()) FileClose(handle_);
+}
+
+void TFileStream::SetPos(int32_t position) { FileSeek(handle_, position); }
+bool TFileStream::Valid() { return FileValid(handle_); }
+int32_t TFileStream::Read(void* buffer, int32_t count) { return FileRead(handle_, buffer, count); }
+int32_t TFileStream::Size() { return FileSize(handle_); }
+int32_t TFileStream::Pos() { return FilePos(handle_); }
+
+TMemoryStream::TMemoryStream(const void* memory, int32_t size)
+    : memory_(static_cast<const uint8_t*>(memory)), size_(size) {}
+
+void TMemoryStream::SetPos(int32_t position) { position_ = position; }
+bool TMemoryStream::Valid() { return memory_ != nullptr; }
+
+int32_t TMemoryStream::Read(void* buffer, int32_t count) {
+  int64_t n = static_cast<int64_t>(size_) - position_;
+  if (count < n) n = count;
+  // A position past the end (or before the start) reads nothing.
+  if (n <= 0 || position_ < 0 || !memory_) return 0;
+  std::memcpy(buffer, memory_ + position_, static_cast<size_t>(n));
+  position_ += static_cast<int32_t>(n);
+  return static_cast<int32_t>(n);
+}
+
+int32_t TMemoryStream::Size() { return size_; }
+int32_t TMemoryStream::Pos() { return position_; }
+
+// ---- guards ----------------------------------------------------------------
+
+namespace guard_detail {
+Frame*& Top() {
+  thread_local Frame* top = nullptr;
+  return top;
+}
+}  // namespace guard_detail
+
+namespace {
+
+void FaultHandler(int sig, siginfo_t*, void*) {
+  guard_detail::Frame* frame = guard_detail::Top();
+  if (frame) siglongjmp(frame->jump, sig);
+  // Outside any guard: the default action, as if no hook were installed.
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+}  // namespace
+
+void InstallFaultHooks() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof(sa));
+    sa.sa_sigaction = FaultHandler;
+    sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGSEGV, SIGFPE, SIGBUS, SIGILL}) sigaction(sig, &sa, nullptr);
+  });
+}

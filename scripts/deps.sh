@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Brimel needs to build, test and run its demo.
+# Safe to run repeatedly: only missing packages are installed.
+set -euo pipefail
+
+BRIMEL_PACKAGES=(
+  build-essential cmake pkg-config
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  libgl-dev libglu1-mesa-dev libgl1-mesa-dri
+  libvorbis-dev libvorbisfile3
+  timgm6mb-soundfont
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xdotool x11-xserver-utils x11-utils imagemagick
+  sox vorbis-tools
+  clang libclang-rt-14-dev
+)
+
+missing=()
+for p in "${BRIMEL_PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,38 @@
+// TSnd: WAV samples on a 64-entry table with a positional model, and music.
+#ifndef BRIMEL_SOUND_SND_H
+#define BRIMEL_SOUND_SND_H
+
+#include "core/com.h"
+
+class TSnd final : public TInterface<ISnd> {
+ public:
+  TSnd();
+  ~TSnd() override;
+
+  int32_t Load(const char* name, int32_t group) override;
+  int32_t LoadMem(const char* name, const void* data, int32_t size, int32_t group) override;
+  bool Free(int32_t entry) override;
+  int32_t Play(int32_t sample, bool loop, float x, float y, float z) override;
+  void Stop(int32_t channel) override;
+  void MarkGroup(int32_t group) override;
+  void FreeGroup(int32_t group) override;
+  void Volume(int32_t percent) override;
+  void Freq(int32_t hertz) override;
+  void SetPos(int32_t channel, float x, float y, float z) override;
+  void ListenerPos(float x, float y, float z) override;
+  void ListenerDir(float fx, float fy, float fz, float tx, float ty, float tz) override;
+  void PanFactor(float factor) override;
+  void Falloff(float factor) override;
+  void PlayMusic(const char* name, bool loop) override;
+  void PlayMusicMem(const void* data, int32_t size, bool loop) override;
+  void StopMusic() override;
+
+  // Opens the sound device once the main window exists.
+  void Init();
+  // The per-step service pass: positions, volumes, idle channels.
+  void Update();
+  // The music's successful end arrived at the main window.
+  void MusicNotify();
+};
+
+#endif  // BRIMEL_SOUND_SND_H

@@ -1,0 +1,42 @@
+// TInp: keyboard, mouse and joystick state.
+#ifndef BRIMEL_WINDOW_INP_H
+#define BRIMEL_WINDOW_INP_H
+
+#include <vector>
+
+#include "core/com.h"
+
+class TInp final : public TInterface<IInp> {
+ public:
+  TInp();
+  ~TInp() override;
+
+  void Reset() override;
+  bool Down(int32_t key) override;
+  int32_t LastKey() override;
+  void MDelta(TVector3& delta) override;
+  int32_t WDelta() override;
+  int32_t JCount() override;
+  void JAxis(int32_t joystick, TJoyAxes& axes) override;
+  float JPOV(int32_t joystick) override;
+  void MCapture(bool capture) override;
+
+  // Start of an update step: mouse movement and joysticks.
+  void Poll();
+  // A key, mouse or joystick button changed; indices outside the array are ignored.
+  void SetKey(int32_t key, bool down);
+  // End of an update step: last key -1, wheel and mouse movement 0.
+  void EndUpdate();
+  // Notches of the last wheel message (replaces, does not add).
+  void SetWheel(int32_t notches) { wheel_ = notches; }
+  bool Captured() const { return capture_; }
+
+ private:
+  std::vector<uint8_t> keys_;
+  float mdx_ = 0, mdy_ = 0, mdz_ = 0;
+  int32_t wheel_ = 0;
+  bool capture_ = false;
+  int32_t lastKey_ = 0;
+};
+
+#endif  // BRIMEL_WINDOW_INP_H
