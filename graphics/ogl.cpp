@@ -21,14 +21,8 @@ void TOGL::Set2D(float, float, float, float) {}
 void TOGL::Set3D(float, float, float) {}
 void TOGL::LightPos(int32_t, float, float, float) {}
 void TOGL::LightColor(int32_t, float, float, float) {}
-int32_t TOGL::FontCreate(const char*, int32_t) { return -1; }
-void TOGL::FontFree(int32_t) {}
-void TOGL::TextOut(int32_t, const char*, float, float) {}
-int32_t TOGL::TextWidth(int32_t, const char*) { return 0; }
 void TOGL::Blend(int32_t) {}
-bool TOGL::ScreenShot(const char*) { return false; }
 void TOGL::ProbeAA() {}
 bool TOGL::Init() { return false; }
 void TOGL::ReadExtensions() {}
 void TOGL::Log(std::string_view text) { LogTagged(TAG_OPENGL, text); }
-void TOGL::FreeFonts() {}
