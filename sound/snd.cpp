@@ -19,9 +19,5 @@ void TSnd::ListenerPos(float, float, float) {}
 void TSnd::ListenerDir(float, float, float, float, float, float) {}
 void TSnd::PanFactor(float) {}
 void TSnd::Falloff(float) {}
-void TSnd::PlayMusic(const char*, bool) {}
-void TSnd::PlayMusicMem(const void*, int32_t, bool) {}
-void TSnd::StopMusic() {}
 void TSnd::Init() {}
 void TSnd::Update() {}
-void TSnd::MusicNotify() {}
