@@ -18,15 +18,14 @@ std::string JoyLine(uint32_t id, std::string_view what) {
   return "- Joystick (" + std::to_string(id) + ") " + std::string(what);
 }
 
-// Position within [min, max] mapped onto -100 .. +100. An empty range (or
-// one given upside down) has no meaningful position and reads 0.
-float ScaleAxis(uint32_t pos, uint32_t min, uint32_t max) {
+}  // namespace
+
+float JoyAxisScale(uint32_t pos, uint32_t min, uint32_t max) {
+  // An empty range (or one given upside down) has no meaningful position.
   if (max <= min) return 0;
   double p = static_cast<double>(pos), lo = static_cast<double>(min), hi = static_cast<double>(max);
   return static_cast<float>((p - lo) / (hi - lo) * 200.0 - 100.0);
 }
-
-}  // namespace
 
 TInp::TInp() {
   InpLog("Keyboard ready");
@@ -129,12 +128,12 @@ void TInp::PollJoystick(size_t j) {
   }
   const plat::JoyCaps& c = joy.caps;
   const plat::JoyPos& p = joy.info;
-  joy.axes[0] = ScaleAxis(p.xPos, c.xMin, c.xMax);
-  joy.axes[1] = ScaleAxis(p.yPos, c.yMin, c.yMax);
-  joy.axes[2] = (c.caps & plat::JOYCAPS_HASZ) ? ScaleAxis(p.zPos, c.zMin, c.zMax) : 0;
-  joy.axes[3] = (c.caps & plat::JOYCAPS_HASR) ? ScaleAxis(p.rPos, c.rMin, c.rMax) : 0;
-  joy.axes[4] = (c.caps & plat::JOYCAPS_HASU) ? ScaleAxis(p.uPos, c.uMin, c.uMax) : 0;
-  joy.axes[5] = (c.caps & plat::JOYCAPS_HASV) ? ScaleAxis(p.vPos, c.vMin, c.vMax) : 0;
+  joy.axes[0] = JoyAxisScale(p.xPos, c.xMin, c.xMax);
+  joy.axes[1] = JoyAxisScale(p.yPos, c.yMin, c.yMax);
+  joy.axes[2] = (c.caps & plat::JOYCAPS_HASZ) ? JoyAxisScale(p.zPos, c.zMin, c.zMax) : 0;
+  joy.axes[3] = (c.caps & plat::JOYCAPS_HASR) ? JoyAxisScale(p.rPos, c.rMin, c.rMax) : 0;
+  joy.axes[4] = (c.caps & plat::JOYCAPS_HASU) ? JoyAxisScale(p.uPos, c.uMin, c.uMax) : 0;
+  joy.axes[5] = (c.caps & plat::JOYCAPS_HASV) ? JoyAxisScale(p.vPos, c.vMin, c.vMax) : 0;
 
   uint32_t hat = p.pov & 0xFFFF;
   joy.pov = ((c.caps & plat::JOYCAPS_HASPOV) && hat != plat::JOY_POVCENTERED)

@@ -16,6 +16,10 @@ struct TJoyData {
   float pov;           // hat angle in degrees, -1 when centred or absent
 };
 
+// An axis position within its range [min, max] scaled to -100 .. +100; 0 for
+// an empty range.
+float JoyAxisScale(uint32_t pos, uint32_t min, uint32_t max);
+
 class TInp final : public TInterface<IInp> {
  public:
   TInp();
