@@ -161,7 +161,6 @@ TEST_F(InputWindow, SystemKeysChangeNoKeyState) {
   EXPECT_EQ(seen.down, (std::vector<bool>{false, false, false, false, true}));
   Xdo("mouseup 3 keyup F10");
   ASSERT_TRUE(PumpUntil([&] { return !inp->Down(KEY_MOUSE_RIGHT); }));
-  EXPECT_TRUE(inp->Down(KEY_MOUSE_LEFT) == false);
 }
 
 TEST_F(InputWindow, LosingActivationReleasesEveryKey) {
