@@ -1,8 +1,9 @@
 // Input through the main window: real X events from xdotool reach the window
 // procedure, and the update steps of the engine hand them to the program.
+#include <gtest/gtest.h>
+// After gtest: the X11 headers it pulls in define macros that clash with it.
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdlib>
