@@ -162,6 +162,17 @@ TEST_F(InputWindow, SystemKeysChangeNoKeyState) {
   EXPECT_EQ(seen.down, (std::vector<bool>{false, false, false, false, true}));
   Xdo("mouseup 3 keyup F10");
   ASSERT_TRUE(PumpUntil([&] { return !inp->Down(KEY_MOUSE_RIGHT); }));
+
+  // Alt+Space is the one that acts: it toggles the capture.
+  TInp& obj = *Registry.Inp;
+  ASSERT_TRUE(obj.Captured());
+  Xdo("key alt+space");
+  ASSERT_TRUE(PumpUntil([&] { return !obj.Captured(); }));
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+  Xdo("key alt+space");
+  ASSERT_TRUE(PumpUntil([&] { return obj.Captured(); }));
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  EXPECT_FALSE(inp->Down(VK_SPACE));
 }
 
 TEST_F(InputWindow, LosingActivationReleasesEveryKey) {
