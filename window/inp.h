@@ -5,6 +5,20 @@
 #include <vector>
 
 #include "core/com.h"
+#include "platform/joystick.h"
+
+// One joystick in use.
+struct TJoyData {
+  uint32_t id;         // the system's joystick id
+  plat::JoyCaps caps;  // ranges, buttons, capability bits, name
+  plat::JoyPos info;   // the position of the last poll
+  float axes[6];       // X, Y, Z, R, U, V scaled to -100 .. +100; 0 for an axis the device lacks
+  float pov;           // hat angle in degrees, -1 when centred or absent
+};
+
+// An axis position within its range [min, max] scaled to -100 .. +100; 0 for
+// an empty range.
+float JoyAxisScale(uint32_t pos, uint32_t min, uint32_t max);
 
 class TInp final : public TInterface<IInp> {
  public:
@@ -32,6 +46,11 @@ class TInp final : public TInterface<IInp> {
   bool Captured() const { return capture_; }
 
  private:
+  void PollMouse();
+  void PollJoystick(size_t j);
+
+  bool joyReady_ = false;
+  std::vector<TJoyData> joys_;
   std::vector<uint8_t> keys_;
   float mdx_ = 0, mdy_ = 0, mdz_ = 0;
   int32_t wheel_ = 0;
