@@ -50,6 +50,26 @@ TEST_F(SndTest, WithoutAnOutputDeviceSoundStaysOff) {
   EXPECT_EQ(SoundLines().size(), 1u);
 }
 
+TEST_F(SndTest, WithoutAudioSupportInitIsSilent) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  Init();
+  EXPECT_TRUE(SoundLines().empty());
+  EXPECT_EQ(Load("a", ShortWav()), -1);
+}
+
+// When the device refuses a duplicate, the play fails and the entry it had
+// chosen stays empty.
+TEST_F(SndTest, RefusedDuplicateLeavesNoChannel) {
+  Init();
+  int32_t s = Load("a", ShortWav());
+  ASSERT_EQ(snd_->Play(s, true, 0, 0, 0), s);
+  plat::snd::CloseDevice();  // every later duplicate is refused
+  EXPECT_EQ(snd_->Play(s, true, 0, 0, 0), -1);
+  EXPECT_FALSE(snd_->Free(s + 1));
+  Service();
+  EXPECT_EQ(snd_->Play(s, true, 0, 0, 0), s);  // the sample's own entry, now idle
+}
+
 // Every sound plays at the engine's frequency, whatever its header says.
 TEST_F(SndTest, PitchFollowsTheEngineFrequency) {
   Init();
