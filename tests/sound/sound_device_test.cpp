@@ -212,8 +212,9 @@ TEST_F(SoundDevice, NotifiesWhenThePositionCrossesAnOffset) {
     inSecondHalf.push_back(play >= 32768);
   }
   EXPECT_EQ(inSecondHalf, (std::vector<bool>{true, false, true, false}));
+  event.Reset();
   snd::Stop(b);
-  EXPECT_TRUE(event.Wait(std::chrono::milliseconds(0)));
+  EXPECT_TRUE(event.Wait(std::chrono::milliseconds(0)));  // the stop itself
   // Once the notifications are gone, nothing signals any more.
   snd::SetNotifications(b, nullptr, 0, nullptr);
   ASSERT_TRUE(snd::Play(b, true));
