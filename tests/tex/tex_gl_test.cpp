@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -62,6 +64,25 @@ Bytes Pixels(GLuint id, GLenum format, int bytes) {
   glGetTexImage(GL_TEXTURE_2D, 0, format, GL_UNSIGNED_BYTE, out.data());
   glBindTexture(GL_TEXTURE_2D, previous);
   return out;
+}
+
+// Clears the window's frame red and reads it back until the clear holds: a
+// new window's drawable takes its size only after a frame has been
+// presented.
+bool ClearWindowRed(IOGL* ogl) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    uint8_t px[8 * 8 * 3];
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 8, 8, GL_RGB, GL_UNSIGNED_BYTE, px);
+    bool red = true;
+    for (size_t i = 0; i < sizeof px; i += 3) red = red && px[i] == 255 && px[i + 1] == 0;
+    if (red) return true;
+    ogl->Swap();
+    usleep(10000);
+  }
+  return false;
 }
 
 const TTexData* Entry(const char* name) {
@@ -305,9 +326,8 @@ TEST_F(TexGL, RendersIntoATextureAndCopiesTheFrame) {
   EXPECT_EQ(fb, 0);
 
   // The window's frame, cleared red, copied into a texture.
-  glClearColor(1, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
   const uint32_t copy = gl.tex->Create("copy", GL_RGB8, GL_RGB, 8, 8, nullptr, true, false, 0);
+  ASSERT_TRUE(ClearWindowRed(gl.ogl));
   gl.tex->CopyFrame(copy, 0, 0, 8, 8, GL_RGB8, 0);
   Bytes red = Pixels(copy, GL_RGB, 8 * 8 * 3);
   EXPECT_EQ(Bytes(red.begin(), red.begin() + 3), (Bytes{255, 0, 0}));
