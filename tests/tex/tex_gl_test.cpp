@@ -140,6 +140,32 @@ TEST_F(TexGL, UndecodableImagesGiveTheDefaultTexture) {
   EXPECT_EQ(gl.TexLog().size(), 4u);
 }
 
+TEST_F(TexGL, LoadDataDecodesWithoutMakingATexture) {
+  testing_support::WriteFile("d.TGA", Tga(3, 1, 32, 7));
+  int32_t w = 0, h = 0, bpp = 0;
+  void* data = nullptr;
+  ASSERT_TRUE(gl.tex->LoadData("d.TGA", w, h, bpp, data));
+  EXPECT_EQ(w, 3);
+  EXPECT_EQ(h, 1);
+  EXPECT_EQ(bpp, 32);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(static_cast<const uint8_t*>(data)[8], 9);
+  gl.tex->FreeData(data);
+  EXPECT_EQ(data, nullptr);
+  gl.tex->FreeData(data);  // a null pointer is left alone
+
+  const std::string png = testing_support::ReadFile(testing_support::FixturePath("tex/quad.png"));
+  ASSERT_TRUE(gl.tex->LoadDataFromMemory("q.png", png.data(), static_cast<int32_t>(png.size()), w,
+                                         h, bpp, data));
+  EXPECT_EQ(w * h * bpp, 32 * 32 * 32);
+  gl.tex->FreeData(data);
+  EXPECT_FALSE(gl.tex->LoadData("missing.tga", w, h, bpp, data));
+  EXPECT_FALSE(gl.tex->LoadDataFromMemory("x.png", "junk", 4, w, h, bpp, data));
+  EXPECT_TRUE(Registry.Tex->Table().empty());
+  EXPECT_EQ(gl.TexLog(), (std::vector<std::string>{"Error Loading \"missing.tga\"",
+                                                   "Error Loading \"x.png\""}));
+}
+
 TEST_F(TexGL, ExtensionChoosesTheDecoderAndBppTheUploadFormat) {
   const std::string tga24 = Tga(2, 1, 24, 10), tga32 = Tga(2, 1, 32, 20);
   const std::string png = testing_support::ReadFile(testing_support::FixturePath("tex/quad.png"));
