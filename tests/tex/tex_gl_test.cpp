@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -64,6 +66,25 @@ Bytes Pixels(GLuint id, GLenum format, int bytes) {
   return out;
 }
 
+// Clears the window's frame red and reads it back until the clear holds: a
+// new window's drawable takes its size only after a frame has been
+// presented.
+bool ClearWindowRed(IOGL* ogl) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    uint8_t px[8 * 8 * 3];
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 8, 8, GL_RGB, GL_UNSIGNED_BYTE, px);
+    bool red = true;
+    for (size_t i = 0; i < sizeof px; i += 3) red = red && px[i] == 255 && px[i + 1] == 0;
+    if (red) return true;
+    ogl->Swap();
+    usleep(10000);
+  }
+  return false;
+}
+
 const TTexData* Entry(const char* name) {
   for (const TTexData& t : Registry.Tex->Table())
     if (t.Name == name) return &t;
@@ -117,6 +138,32 @@ TEST_F(TexGL, UndecodableImagesGiveTheDefaultTexture) {
   gl.tex->Free(0);
   EXPECT_TRUE(glIsTexture(def));
   EXPECT_EQ(gl.TexLog().size(), 4u);
+}
+
+TEST_F(TexGL, LoadDataDecodesWithoutMakingATexture) {
+  testing_support::WriteFile("d.TGA", Tga(3, 1, 32, 7));
+  int32_t w = 0, h = 0, bpp = 0;
+  void* data = nullptr;
+  ASSERT_TRUE(gl.tex->LoadData("d.TGA", w, h, bpp, data));
+  EXPECT_EQ(w, 3);
+  EXPECT_EQ(h, 1);
+  EXPECT_EQ(bpp, 32);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(static_cast<const uint8_t*>(data)[8], 9);
+  gl.tex->FreeData(data);
+  EXPECT_EQ(data, nullptr);
+  gl.tex->FreeData(data);  // a null pointer is left alone
+
+  const std::string png = testing_support::ReadFile(testing_support::FixturePath("tex/quad.png"));
+  ASSERT_TRUE(gl.tex->LoadDataFromMemory("q.png", png.data(), static_cast<int32_t>(png.size()), w,
+                                         h, bpp, data));
+  EXPECT_EQ(w * h * bpp, 32 * 32 * 32);
+  gl.tex->FreeData(data);
+  EXPECT_FALSE(gl.tex->LoadData("missing.tga", w, h, bpp, data));
+  EXPECT_FALSE(gl.tex->LoadDataFromMemory("x.png", "junk", 4, w, h, bpp, data));
+  EXPECT_TRUE(Registry.Tex->Table().empty());
+  EXPECT_EQ(gl.TexLog(), (std::vector<std::string>{"Error Loading \"missing.tga\"",
+                                                   "Error Loading \"x.png\""}));
 }
 
 TEST_F(TexGL, ExtensionChoosesTheDecoderAndBppTheUploadFormat) {
@@ -305,9 +352,8 @@ TEST_F(TexGL, RendersIntoATextureAndCopiesTheFrame) {
   EXPECT_EQ(fb, 0);
 
   // The window's frame, cleared red, copied into a texture.
-  glClearColor(1, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
   const uint32_t copy = gl.tex->Create("copy", GL_RGB8, GL_RGB, 8, 8, nullptr, true, false, 0);
+  ASSERT_TRUE(ClearWindowRed(gl.ogl));
   gl.tex->CopyFrame(copy, 0, 0, 8, 8, GL_RGB8, 0);
   Bytes red = Pixels(copy, GL_RGB, 8 * 8 * 3);
   EXPECT_EQ(Bytes(red.begin(), red.begin() + 3), (Bytes{255, 0, 0}));
