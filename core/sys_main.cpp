@@ -196,7 +196,7 @@ void FaultHandler(int sig, siginfo_t* info, void*) {
 void InstallAltStack() {
   static char* stack = nullptr;
   if (stack) return;
-  size_t size = 64 * 1024;
+  size_t size = 256 * 1024;
   stack = new char[size];
   stack_t ss{};
   ss.ss_sp = stack;

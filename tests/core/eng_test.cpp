@@ -264,13 +264,20 @@ TEST(CoreMainLoop, AFailingUpdateLogsOneLinePerCallAndTheLoopGoesOn) {
   loopEng = GetEngine("log.txt");
   loopEng->SetProc(PROC_UPDATE, reinterpret_cast<void*>(&FailingUpdate));
   loopEng->SetProc(PROC_RENDER, reinterpret_cast<void*>(&RenderQuitAfterSixUpdates));
-  loopEng->MainLoop(1000);
+  // Steps long enough for a caught fault and its log line, so frames come
+  // between the steps; a flush to disk per line could take longer than a
+  // short step by itself.
+  // (The getter's reference is the log's only one: keep it to the end.)
+  ILog* log = loopEng->Log();
+  log->AutoFlush(false);
+  loopEng->MainLoop(50);
   ASSERT_GE(failingCalls, 6);
   EXPECT_GE(renders, 1);
   std::vector<std::string> expected = {"Engine  : Main Loop start"};
   for (int i = 0; i < failingCalls; ++i) expected.push_back("Engine  : Error in ProcUpdate");
   expected.push_back("Engine  : Main Loop stop");
   EXPECT_EQ(LinesFrom(ReadLogMessages("log.txt"), "Engine  : Main Loop start"), expected);
+  log->Release();
   loopEng->Release();
 }
 

@@ -65,6 +65,13 @@ TEST(CoreEntryProgram, LeavingThroughExitStillEndsWithTheCloseLine) {
 TEST(CoreEntryProgram, ExportsExactlyTheMarker) {
   ProgramRun run = RunCommand("nm -D --defined-only '" + std::string(ENTRY_PROGRAM) + "'");
   ASSERT_EQ(run.exitCode, 0);
+#ifdef BRIMEL_SANITIZED
+  // The sanitizer runtime's variables are copied into the program and must be
+  // exported from it; they are not the program's own.
+  run.out = std::regex_replace("\n" + run.out,
+                               std::regex("\n[0-9a-f]{16} [A-Za-z] __(asan|ubsan|tsan|lsan|sanitizer)[^\n]*"), "")
+                .substr(1);
+#endif
   // One symbol: address, type T (code), the marker's 31 bytes with their own
   // line breaks, then nm's newline.
   static const std::regex line("^[0-9a-f]{16} T ");

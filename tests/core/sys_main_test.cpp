@@ -343,6 +343,21 @@ TEST(CoreGuard, InnermostGuardCatches) {
   EXPECT_TRUE(outerReached);
 }
 
+// The process ended by the fault signal. A sanitizer runtime owns these
+// signals before the hooks come, so there the kept action is its report and
+// a failing exit.
+struct DiedOfSignal {
+  int sig;
+  bool operator()(int status) const {
+    if (WIFSIGNALED(status)) return WTERMSIG(status) == sig;
+#ifdef BRIMEL_SANITIZED
+    return WIFEXITED(status) && WEXITSTATUS(status) != 0;
+#else
+    return false;
+#endif
+  }
+};
+
 TEST(CoreGuardDeathTest, FaultsOutsideAGuardKeepTheirDefaultAction) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
@@ -351,17 +366,17 @@ TEST(CoreGuardDeathTest, FaultsOutsideAGuardKeepTheirDefaultAction) {
         (void)Guard([] {});
         NullWrite();
       },
-      testing::KilledBySignal(SIGSEGV), "");
+      DiedOfSignal{SIGSEGV}, "");
   EXPECT_EXIT(
       {
         InstallFaultHooks();
         DivideByZero();
       },
-      testing::KilledBySignal(SIGFPE), "");
+      DiedOfSignal{SIGFPE}, "");
   EXPECT_EXIT(
       {
         InstallFaultHooks();
         raise(SIGBUS);
       },
-      testing::KilledBySignal(SIGBUS), "");
+      DiedOfSignal{SIGBUS}, "");
 }
