@@ -52,6 +52,17 @@ std::string FileExt(std::string_view fileName) {
 
 // ---- files -----------------------------------------------------------------
 
+namespace {
+
+// Takes a hold on an open file. Only another holder refuses it; a file system
+// that keeps no holds at all gets the file without one.
+bool Hold(int fd, int kind) {
+  if (flock(fd, kind | LOCK_NB) == 0) return true;
+  return errno != EWOULDBLOCK;
+}
+
+}  // namespace
+
 TFileHandle FileOpen(const char* fileName, bool create) {
   if (!fileName) return INVALID_FILE;
   if (!create) {
@@ -60,17 +71,19 @@ TFileHandle FileOpen(const char* fileName, bool create) {
     // A folder opens for reading here but is no file: every read of it would
     // fail. Readers share; a file someone holds for writing is refused.
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || flock(fd, LOCK_SH | LOCK_NB) != 0) {
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || !Hold(fd, LOCK_SH)) {
       close(fd);
       return INVALID_FILE;
     }
     return fd;
   }
   // Open without truncating, take the exclusive hold, and only then truncate:
-  // a file another program holds is left as it is.
+  // a file another program holds is left as it is. Devices and pipes (such
+  // as /dev/null) have nothing to truncate.
   int fd = open(fileName, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return INVALID_FILE;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(fd, 0) != 0) {
+  struct stat st;
+  if (!Hold(fd, LOCK_EX) || fstat(fd, &st) != 0 || (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0)) {
     close(fd);
     return INVALID_FILE;
   }

@@ -213,6 +213,11 @@ TEST(CoreFiles, CreateTruncatesWritesAndCloses) {
   EXPECT_EQ(h, INVALID_FILE);
   EXPECT_EQ(ReadFile("out.txt"), "abc");
   EXPECT_TRUE(FileExists("out.txt"));
+  // A device takes writes without being truncated.
+  TFileHandle null = FileOpen("/dev/null", true);
+  EXPECT_TRUE(FileValid(null));
+  EXPECT_EQ(FileWrite(null, "abc", 3), 3);
+  FileClose(null);
   EXPECT_FALSE(FileValid(FileOpen(nullptr, true)));
   EXPECT_FALSE(FileValid(FileOpen("no/such/folder/x.txt", true)));
 }
