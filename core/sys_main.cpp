@@ -55,9 +55,10 @@ std::string FileExt(std::string_view fileName) {
 namespace {
 
 // Takes a hold on an open file. Only another holder refuses it; a file system
-// that keeps no holds at all gets the file without one.
-bool Hold(int fd, int kind) {
-  if (flock(fd, kind | LOCK_NB) == 0) return true;
+// that keeps no holds at all gets the file without one. Holds are for plain
+// files: a device or a pipe (such as /dev/null) is shared by everyone.
+bool Hold(int fd, const struct stat& st, int kind) {
+  if (!S_ISREG(st.st_mode) || flock(fd, kind | LOCK_NB) == 0) return true;
   return errno != EWOULDBLOCK;
 }
 
@@ -65,25 +66,23 @@ bool Hold(int fd, int kind) {
 
 TFileHandle FileOpen(const char* fileName, bool create) {
   if (!fileName) return INVALID_FILE;
+  struct stat st;
   if (!create) {
     int fd = open(fileName, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return INVALID_FILE;
     // A folder opens for reading here but is no file: every read of it would
     // fail. Readers share; a file someone holds for writing is refused.
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || !Hold(fd, LOCK_SH)) {
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || !Hold(fd, st, LOCK_SH)) {
       close(fd);
       return INVALID_FILE;
     }
     return fd;
   }
   // Open without truncating, take the exclusive hold, and only then truncate:
-  // a file another program holds is left as it is. Devices and pipes (such
-  // as /dev/null) have nothing to truncate.
+  // a file another program holds is left as it is.
   int fd = open(fileName, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return INVALID_FILE;
-  struct stat st;
-  if (!Hold(fd, LOCK_EX) || fstat(fd, &st) != 0 || (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0)) {
+  if (fstat(fd, &st) != 0 || !Hold(fd, st, LOCK_EX) || (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0)) {
     close(fd);
     return INVALID_FILE;
   }

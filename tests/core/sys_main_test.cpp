@@ -213,11 +213,14 @@ TEST(CoreFiles, CreateTruncatesWritesAndCloses) {
   EXPECT_EQ(h, INVALID_FILE);
   EXPECT_EQ(ReadFile("out.txt"), "abc");
   EXPECT_TRUE(FileExists("out.txt"));
-  // A device takes writes without being truncated.
-  TFileHandle null = FileOpen("/dev/null", true);
-  EXPECT_TRUE(FileValid(null));
-  EXPECT_EQ(FileWrite(null, "abc", 3), 3);
-  FileClose(null);
+  // A device is neither truncated nor held: two may write to it at once.
+  TFileHandle null1 = FileOpen("/dev/null", true);
+  TFileHandle null2 = FileOpen("/dev/null", true);
+  EXPECT_TRUE(FileValid(null1));
+  EXPECT_TRUE(FileValid(null2));
+  EXPECT_EQ(FileWrite(null1, "abc", 3), 3);
+  FileClose(null1);
+  FileClose(null2);
   EXPECT_FALSE(FileValid(FileOpen(nullptr, true)));
   EXPECT_FALSE(FileValid(FileOpen("no/such/folder/x.txt", true)));
 }
