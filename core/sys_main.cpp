@@ -205,11 +205,13 @@ void FaultHandler(int sig, siginfo_t* info, void*) {
 // A guarded call that overflows the stack faults with no stack left for the
 // handler, so the thread that installs the hooks (the main thread) gets a
 // stack of its own for them.
+// A program that set up a stack of its own keeps it. (Sanitizer runtimes
+// need more than the usual signal stack size, hence the generous one.)
 void InstallAltStack() {
-  static char* stack = nullptr;
-  if (stack) return;
+  stack_t current{};
+  if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
   size_t size = 256 * 1024;
-  stack = new char[size];
+  char* stack = new char[size];  // lives as long as the thread
   stack_t ss{};
   ss.ss_sp = stack;
   ss.ss_size = size;

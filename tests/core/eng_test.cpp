@@ -39,6 +39,7 @@ TEST(CoreGetEngine, SecondCallReturnsTheSameEngineAndCreatesNothing) {
   IEng* first = GetEngine("log.txt");
   ASSERT_NE(first, nullptr);
   TRegistry before = Registry;
+  std::string logBefore = testing_support::ReadFile("log.txt");
   ASSERT_NE(before.Log, nullptr);
   ASSERT_NE(before.Eng, nullptr);
   ASSERT_NE(before.Wnd, nullptr);
@@ -47,6 +48,7 @@ TEST(CoreGetEngine, SecondCallReturnsTheSameEngineAndCreatesNothing) {
   IEng* second = GetEngine("other.txt");
   EXPECT_EQ(second, first);
   EXPECT_TRUE(SameRegistry(Registry, before));
+  EXPECT_EQ(testing_support::ReadFile("log.txt"), logBefore);  // no constructor ran again
   EXPECT_FALSE(std::filesystem::exists("other.txt"));
   // Two references were handed out.
   EXPECT_EQ(first->AddRef(), 3);
