@@ -204,14 +204,14 @@ void FaultHandler(int sig, siginfo_t* info, void*) {
 
 // A guarded call that overflows the stack faults with no stack left for the
 // handler, so the thread that installs the hooks (the main thread) gets a
-// stack of its own for them.
-// A program that set up a stack of its own keeps it. (Sanitizer runtimes
-// need more than the usual signal stack size, hence the generous one.)
+// stack of its own for them, unless the program set one up already.
+// (Sanitizer runtimes need more than the usual signal stack size, hence the
+// generous one.)
 void InstallAltStack() {
   stack_t current{};
   if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
   size_t size = 256 * 1024;
-  char* stack = new char[size];  // lives as long as the thread
+  static char* stack = new char[size];  // lives as long as the process
   stack_t ss{};
   ss.ss_sp = stack;
   ss.ss_size = size;
