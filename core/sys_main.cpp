@@ -52,13 +52,27 @@ std::string FileExt(std::string_view fileName) {
 
 // ---- files -----------------------------------------------------------------
 
+namespace {
+
+// Takes a hold on an open file. Only another holder refuses it; a file system
+// that keeps no holds at all gets the file without one. Holds are for plain
+// files: a device or a pipe (such as /dev/null) is shared by everyone.
+bool Hold(int fd, const struct stat& st, int kind) {
+  if (!S_ISREG(st.st_mode) || flock(fd, kind | LOCK_NB) == 0) return true;
+  return errno != EWOULDBLOCK;
+}
+
+}  // namespace
+
 TFileHandle FileOpen(const char* fileName, bool create) {
   if (!fileName) return INVALID_FILE;
+  struct stat st;
   if (!create) {
     int fd = open(fileName, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return INVALID_FILE;
-    // Readers share; a file someone holds for writing is refused.
-    if (flock(fd, LOCK_SH | LOCK_NB) != 0) {
+    // A folder opens for reading here but is no file: every read of it would
+    // fail. Readers share; a file someone holds for writing is refused.
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || !Hold(fd, st, LOCK_SH)) {
       close(fd);
       return INVALID_FILE;
     }
@@ -68,7 +82,7 @@ TFileHandle FileOpen(const char* fileName, bool create) {
   // a file another program holds is left as it is.
   int fd = open(fileName, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return INVALID_FILE;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(fd, 0) != 0) {
+  if (fstat(fd, &st) != 0 || !Hold(fd, st, LOCK_EX) || (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0)) {
     close(fd);
     return INVALID_FILE;
   }
@@ -143,13 +157,21 @@ void TMemoryStream::SetPos(int32_t position) { position_ = position; }
 bool TMemoryStream::Valid() { return memory_ != nullptr; }
 
 int32_t TMemoryStream::Read(void* buffer, int32_t count) {
-  int64_t n = static_cast<int64_t>(size_) - position_;
+  if (!memory_ || count <= 0 || position_ < 0) return 0;
+  // A read from past the end copies nothing and leaves the position at the
+  // end; it reports 0 bytes, never a negative count a caller could add up.
+  if (position_ >= size_) {
+    position_ = size_ < 0 ? 0 : size_;
+    return 0;
+  }
+  int32_t n = size_ - position_;
   if (count < n) n = count;
-  // A position past the end (or before the start) reads nothing.
-  if (n <= 0 || position_ < 0 || !memory_) return 0;
-  std::memcpy(buffer, memory_ + position_, static_cast<size_t>(n));
-  position_ += static_cast<int32_t>(n);
-  return static_cast<int32_t>(n);
+  // The block is the caller's: if it is shorter than it was said to be, the
+  // copy faults, and that read yields 0.
+  const uint8_t* from = memory_ + position_;
+  if (!Guard([&] { std::memcpy(buffer, from, static_cast<size_t>(n)); })) return 0;
+  position_ += n;
+  return n;
 }
 
 int32_t TMemoryStream::Size() { return size_; }
@@ -166,12 +188,35 @@ Frame*& Top() {
 
 namespace {
 
-void FaultHandler(int sig, siginfo_t*, void*) {
+constexpr int kFaultSignals[] = {SIGSEGV, SIGFPE, SIGBUS, SIGILL};
+struct sigaction previousAction[NSIG];
+
+void FaultHandler(int sig, siginfo_t* info, void*) {
   guard_detail::Frame* frame = guard_detail::Top();
   if (frame) siglongjmp(frame->jump, sig);
-  // Outside any guard: the default action, as if no hook were installed.
-  signal(sig, SIG_DFL);
-  raise(sig);
+  // Outside any guard the signal does what it did before the hooks were
+  // installed (by default, end the process). A fault raised by an
+  // instruction strikes again when the handler returns; a sent one is sent
+  // again.
+  sigaction(sig, &previousAction[sig], nullptr);
+  if (!info || info->si_code <= 0) raise(sig);
+}
+
+// A guarded call that overflows the stack faults with no stack left for the
+// handler, so the thread that installs the hooks (the main thread) gets a
+// stack of its own for them, unless the program set one up already.
+// (Sanitizer runtimes need more than the usual signal stack size, hence the
+// generous one.)
+void InstallAltStack() {
+  stack_t current{};
+  if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
+  size_t size = 256 * 1024;
+  static char* stack = new char[size];  // lives as long as the process
+  stack_t ss{};
+  ss.ss_sp = stack;
+  ss.ss_size = size;
+  ss.ss_flags = 0;
+  sigaltstack(&ss, nullptr);
 }
 
 }  // namespace
@@ -179,11 +224,12 @@ void FaultHandler(int sig, siginfo_t*, void*) {
 void InstallFaultHooks() {
   static std::once_flag once;
   std::call_once(once, [] {
+    InstallAltStack();
     struct sigaction sa;
     std::memset(&sa, 0, sizeof(sa));
     sa.sa_sigaction = FaultHandler;
-    sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sa.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
     sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGSEGV, SIGFPE, SIGBUS, SIGILL}) sigaction(sig, &sa, nullptr);
+    for (int sig : kFaultSignals) sigaction(sig, &sa, &previousAction[sig]);
   });
 }

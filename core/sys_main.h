@@ -95,7 +95,10 @@ class TMemoryStream final : public TStream {
 
 // Installs the handlers that turn SIGSEGV, SIGFPE, SIGBUS and SIGILL raised
 // inside a guarded call into a failure of the innermost guard. Outside every
-// guard those signals keep their default action. Safe to call more than once.
+// guard those signals keep the action they had before (by default, the end of
+// the process). The calling thread also gets an alternate signal stack, so a
+// guarded call on it that overflows its stack is caught too. Safe to call
+// more than once.
 void InstallFaultHooks();
 
 namespace guard_detail {

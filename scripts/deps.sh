@@ -11,7 +11,7 @@ BRIMEL_PACKAGES=(
   libvorbis-dev libvorbisfile3
   timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-xserver-utils x11-utils imagemagick
+  xvfb xdotool x11-xserver-utils x11-utils imagemagick xfonts-base
   sox vorbis-tools
   clang libclang-rt-14-dev
 )

@@ -1,0 +1,390 @@
+// The base library: text helpers, files and their holds, streams, guards.
+#include "core/sys_main.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/testing.h"
+
+using testing_support::ReadFile;
+using testing_support::ScopedWorkDir;
+using testing_support::WriteFile;
+
+// ---- text ------------------------------------------------------------------
+
+TEST(CoreText, IntToStr) {
+  const struct {
+    int32_t value;
+    const char* text;
+  } cases[] = {
+      {0, "0"},           {5, "5"},
+      {-5, "-5"},         {10, "10"},
+      {-100, "-100"},     {123456789, "123456789"},
+      {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IntToStr(c.value), c.text) << c.value;
+}
+
+TEST(CoreText, LowerCaseMapsOnlyLatinAndCyrillicCapitals) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  std::string lower = LowerCase(all);
+  ASSERT_EQ(lower.size(), 256u);
+  for (int b = 0; b < 256; ++b) {
+    bool capital = (b >= 0x41 && b <= 0x5A) || (b >= 0xC0 && b <= 0xDF);
+    int expected = capital ? b + 0x20 : b;
+    EXPECT_EQ(static_cast<unsigned char>(lower[b]), expected) << "byte " << b;
+  }
+  // Embedded zero bytes keep the length.
+  EXPECT_EQ(LowerCase(std::string("A\0B", 3)), std::string("a\0b", 3));
+  EXPECT_EQ(LowerCase(""), "");
+}
+
+TEST(CoreText, FileExt) {
+  const struct {
+    const char* name;
+    const char* ext;
+  } cases[] = {
+      {"pattern.bmp", "bmp"},
+      {"archive.tar.gz", "gz"},
+      {"ends.with.dot.", ""},
+      {"nodot", ""},
+      {"", ""},
+      {".hidden", "hidden"},
+      {"Music.OGG", "OGG"},              // case is the caller's business
+      {"data.dir/readme", "dir/readme"},  // separators are not special
+  };
+  for (const auto& c : cases) EXPECT_EQ(FileExt(c.name), c.ext) << c.name;
+}
+
+TEST(CoreClock, NeverGoesBackAndCountsMilliseconds) {
+  int32_t first = TimeMs();
+  int32_t previous = first;
+  for (int i = 0; i < 1000; ++i) {
+    int32_t now = TimeMs();
+    EXPECT_GE(static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(previous)), 0);
+    previous = now;
+  }
+  usleep(30 * 1000);
+  int32_t elapsed = static_cast<int32_t>(static_cast<uint32_t>(TimeMs()) - static_cast<uint32_t>(first));
+  EXPECT_GE(elapsed, 30);
+}
+
+// ---- memory streams ----------------------------------------------------------
+
+TEST(CoreMemoryStream, ReadsInChunksUpToTheEnd) {
+  const char block[10] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
+  TMemoryStream s(block, 10);
+  EXPECT_TRUE(s.Valid());
+  EXPECT_EQ(s.Size(), 10);
+  EXPECT_EQ(s.Pos(), 0);
+  std::vector<int32_t> got;
+  std::string bytes;
+  char buf[4];
+  for (int i = 0; i < 4; ++i) {
+    int32_t n = s.Read(buf, 4);
+    got.push_back(n);
+    bytes.append(buf, static_cast<size_t>(n));
+  }
+  EXPECT_EQ(got, (std::vector<int32_t>{4, 4, 2, 0}));
+  EXPECT_EQ(bytes, "0123456789");
+  EXPECT_EQ(s.Pos(), 10);
+
+  s.SetPos(3);
+  ASSERT_EQ(s.Read(buf, 2), 2);
+  EXPECT_EQ(std::string(buf, 2), "34");
+  EXPECT_EQ(s.Pos(), 5);
+}
+
+TEST(CoreMemoryStream, PositionsOutsideTheBlockAndOddCountsReadNothing) {
+  const char block[10] = {};
+  const struct {
+    int32_t setPos;
+    int32_t count;
+    int32_t posAfter;
+  } cases[] = {
+      {15, 4, 10},           // past the end: no clamp on SetPos, the read moves to the end
+      {INT32_MAX, 4, 10},
+      {10, 4, 10},           // at the end
+      {-3, 4, -3},           // before the start
+      {2, -1, 2},            // negative count
+      {2, 0, 2},
+  };
+  for (const auto& c : cases) {
+    TMemoryStream s(block, 10);
+    s.SetPos(c.setPos);
+    EXPECT_EQ(s.Pos(), c.setPos);
+    char buf[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(s.Read(buf, c.count), 0) << c.setPos << "/" << c.count;
+    EXPECT_EQ(s.Pos(), c.posAfter) << c.setPos << "/" << c.count;
+    EXPECT_EQ(std::string(buf, 4), "xxxx");
+  }
+}
+
+TEST(CoreMemoryStream, NullBlockIsInvalid) {
+  TMemoryStream s(nullptr, 10);
+  EXPECT_FALSE(s.Valid());
+  char buf[4];
+  EXPECT_EQ(s.Read(buf, 4), 0);
+  EXPECT_EQ(s.Pos(), 0);
+}
+
+TEST(CoreMemoryStream, BlockShorterThanItsSizeReadsZero) {
+  InstallFaultHooks();
+  long page = sysconf(_SC_PAGESIZE);
+  auto* block = static_cast<char*>(
+      mmap(nullptr, static_cast<size_t>(2 * page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(block, MAP_FAILED);
+  ASSERT_EQ(munmap(block + page, static_cast<size_t>(page)), 0);  // the second page is gone
+  TMemoryStream s(block, static_cast<int32_t>(2 * page));
+  std::vector<char> buf(static_cast<size_t>(2 * page));
+  EXPECT_EQ(s.Read(buf.data(), static_cast<int32_t>(2 * page)), 0);
+  EXPECT_EQ(s.Pos(), 0);
+  // The mapped part still reads.
+  EXPECT_EQ(s.Read(buf.data(), static_cast<int32_t>(page)), page);
+  munmap(block, static_cast<size_t>(page));
+}
+
+// ---- files and file streams ---------------------------------------------------
+
+TEST(CoreFileStream, ReadsAFile) {
+  ScopedWorkDir dir;
+  WriteFile("ten.bin", "0123456789");
+  TFileStream s("ten.bin");
+  ASSERT_TRUE(s.Valid());
+  EXPECT_EQ(s.Size(), 10);
+  std::vector<int32_t> got;
+  std::string bytes;
+  char buf[4];
+  for (int i = 0; i < 4; ++i) {
+    int32_t n = s.Read(buf, 4);
+    got.push_back(n);
+    bytes.append(buf, static_cast<size_t>(n > 0 ? n : 0));
+  }
+  EXPECT_EQ(got, (std::vector<int32_t>{4, 4, 2, 0}));
+  EXPECT_EQ(bytes, "0123456789");
+  EXPECT_EQ(s.Pos(), 10);
+
+  s.SetPos(7);
+  EXPECT_EQ(s.Pos(), 7);
+  ASSERT_EQ(s.Read(buf, 4), 3);
+  EXPECT_EQ(std::string(buf, 3), "789");
+
+  s.SetPos(20);  // past the end: nothing to read
+  EXPECT_EQ(s.Read(buf, 4), 0);
+  EXPECT_EQ(s.Read(buf, -1), 0);
+}
+
+TEST(CoreFileStream, MissingFileAndFolderAreInvalid) {
+  ScopedWorkDir dir;
+  std::filesystem::create_directory("folder.d");
+  for (const char* name : {"missing.bin", "folder.d", ""}) {
+    TFileStream s(name);
+    EXPECT_FALSE(s.Valid()) << name;
+    char buf[4];
+    EXPECT_EQ(s.Read(buf, 4), 0) << name;
+    EXPECT_FALSE(FileExists(name)) << name;
+  }
+}
+
+TEST(CoreFiles, CreateTruncatesWritesAndCloses) {
+  ScopedWorkDir dir;
+  WriteFile("out.txt", "old contents");
+  TFileHandle h = FileOpen("out.txt", true);
+  ASSERT_TRUE(FileValid(h));
+  EXPECT_EQ(FileSize(h), 0);
+  EXPECT_EQ(FileWrite(h, "abc", 3), 3);
+  EXPECT_EQ(FileWrite(h, "abc", 0), 0);
+  EXPECT_EQ(FilePos(h), 3);
+  FileFlush(h);
+  FileClose(h);
+  EXPECT_EQ(h, INVALID_FILE);
+  FileClose(h);  // a second close does nothing
+  EXPECT_EQ(h, INVALID_FILE);
+  EXPECT_EQ(ReadFile("out.txt"), "abc");
+  EXPECT_TRUE(FileExists("out.txt"));
+  // A device is neither truncated nor held: two may write to it at once.
+  TFileHandle null1 = FileOpen("/dev/null", true);
+  TFileHandle null2 = FileOpen("/dev/null", true);
+  EXPECT_TRUE(FileValid(null1));
+  EXPECT_TRUE(FileValid(null2));
+  EXPECT_EQ(FileWrite(null1, "abc", 3), 3);
+  FileClose(null1);
+  FileClose(null2);
+  EXPECT_FALSE(FileValid(FileOpen(nullptr, true)));
+  EXPECT_FALSE(FileValid(FileOpen("no/such/folder/x.txt", true)));
+}
+
+// What a second process can do with a file this process holds. The child
+// reports through its exit code: bit 0 create succeeded, bit 1 read succeeded.
+static int ChildAttempts(const char* name) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int code = 0;
+    TFileHandle w = FileOpen(name, true);
+    if (FileValid(w)) code |= 1;
+    FileClose(w);
+    TFileHandle r = FileOpen(name, false);
+    if (FileValid(r)) code |= 2;
+    FileClose(r);
+    _exit(code);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(CoreFiles, HoldsAgainstASecondProcess) {
+  ScopedWorkDir dir;
+  // A file created here is held exclusively: the other process can neither
+  // create (truncate) it nor read it.
+  TFileHandle held = FileOpen("held.txt", true);
+  ASSERT_TRUE(FileValid(held));
+  ASSERT_EQ(FileWrite(held, "keep me", 7), 7);
+  EXPECT_EQ(ChildAttempts("held.txt"), 0);
+  EXPECT_EQ(ReadFile("held.txt"), "keep me");
+  FileClose(held);
+
+  // A file open for reading here may be read there, not created.
+  TFileHandle reading = FileOpen("held.txt", false);
+  ASSERT_TRUE(FileValid(reading));
+  EXPECT_EQ(ChildAttempts("held.txt"), 2);
+  EXPECT_EQ(ReadFile("held.txt"), "keep me");
+  FileClose(reading);
+
+  // Once released, both succeed (the create truncates).
+  EXPECT_EQ(ChildAttempts("held.txt"), 3);
+  EXPECT_EQ(ReadFile("held.txt"), "");
+}
+
+// ---- guards -------------------------------------------------------------------
+
+namespace {
+
+void NullWrite() {
+  volatile int* volatile p = nullptr;
+  *p = 1;
+}
+
+void DivideByZero() {
+  volatile int a = 1;
+  volatile int b = 0;
+  volatile int c = a / b;
+  (void)c;
+}
+
+int Recurse(int depth) {
+  volatile char pad[1024];
+  pad[0] = static_cast<char>(depth);
+  if (depth < 0) return 0;  // never: keeps the recursion from looking endless
+  return Recurse(depth + 1) + pad[0];
+}
+
+// A page of a shared mapping whose file was cut short: reading it raises SIGBUS.
+volatile char* busPage = nullptr;
+
+void PrepareBusPage(const std::string& name) {
+  WriteFile(name, std::string(8192, 'x'));
+  int fd = open(name.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  void* p = mmap(nullptr, 8192, PROT_READ, MAP_SHARED, fd, 0);
+  ASSERT_NE(p, MAP_FAILED);
+  ASSERT_EQ(ftruncate(fd, 0), 0);
+  close(fd);
+  busPage = static_cast<volatile char*>(p) + 4096;
+}
+
+}  // namespace
+
+TEST(CoreGuard, CatchesEveryKindOfFailureAndTheProgramGoesOn) {
+  InstallFaultHooks();
+  ScopedWorkDir dir;
+  PrepareBusPage("short.bin");
+  const struct {
+    const char* what;
+    void (*fail)();
+  } cases[] = {
+      {"exception", [] { throw std::runtime_error("failure"); }},
+      {"non-class exception", [] { throw 42; }},
+      {"null write (SIGSEGV)", NullWrite},
+      {"integer division by zero (SIGFPE)", DivideByZero},
+      {"illegal instruction (SIGILL)", [] { __builtin_trap(); }},
+      {"bus error (SIGBUS)", [] { (void)*busPage; }},
+      {"stack overflow", [] { (void)Recurse(0); }},
+  };
+  for (const auto& c : cases) {
+    int after = 0;
+    EXPECT_FALSE(Guard([&] {
+      c.fail();
+      after = 1;
+    })) << c.what;
+    EXPECT_EQ(after, 0) << c.what;
+    EXPECT_EQ(guard_detail::Top(), nullptr) << c.what;
+    // The same kind of failure is caught a second time, and a sound call
+    // completes.
+    EXPECT_FALSE(Guard(c.fail)) << c.what;
+    int ran = 0;
+    EXPECT_TRUE(Guard([&] { ran = 1; })) << c.what;
+    EXPECT_EQ(ran, 1) << c.what;
+  }
+}
+
+TEST(CoreGuard, InnermostGuardCatches) {
+  InstallFaultHooks();
+  bool inner = true;
+  bool outerReached = false;
+  EXPECT_TRUE(Guard([&] {
+    inner = Guard(DivideByZero);
+    outerReached = true;
+  }));
+  EXPECT_FALSE(inner);
+  EXPECT_TRUE(outerReached);
+}
+
+// The process ended by the fault signal. A sanitizer runtime owns these
+// signals before the hooks come, so there the kept action is its report and
+// a failing exit.
+struct DiedOfSignal {
+  int sig;
+  bool operator()(int status) const {
+    if (WIFSIGNALED(status)) return WTERMSIG(status) == sig;
+#ifdef BRIMEL_SANITIZED
+    return WIFEXITED(status) && WEXITSTATUS(status) != 0;
+#else
+    return false;
+#endif
+  }
+};
+
+TEST(CoreGuardDeathTest, FaultsOutsideAGuardKeepTheirDefaultAction) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        InstallFaultHooks();
+        (void)Guard([] {});
+        NullWrite();
+      },
+      DiedOfSignal{SIGSEGV}, "");
+  EXPECT_EXIT(
+      {
+        InstallFaultHooks();
+        DivideByZero();
+      },
+      DiedOfSignal{SIGFPE}, "");
+  EXPECT_EXIT(
+      {
+        InstallFaultHooks();
+        raise(SIGBUS);
+      },
+      DiedOfSignal{SIGBUS}, "");
+}
