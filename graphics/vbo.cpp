@@ -123,11 +123,26 @@ bool TVBO::Layout(TVBOunit& unit) {
   const int64_t vertexBytes = int64_t(unit.VertexCount) * unit.VertexSize;
   constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
   if (indexBytes > kMax || vertexBytes > kMax) return false;
+  // A single chunk that already has the final form becomes the block itself
+  // (4-byte indices; positions as the only vertex kind), which saves a copy
+  // and a fresh allocation of the largest blocks.
+  std::vector<TVBOChunk>& indexChunks = unit.Chunks[VBO_INDEX];
+  std::vector<TVBOChunk>& vertexChunks = unit.Chunks[VBO_VERTEX];
+  const bool takeIndices = unit.IndexSize == 4 && indexChunks.size() == 1;
+  const bool takeVertices = unit.VertexSize == VBO_ELEMENT_SIZE[VBO_VERTEX] &&
+                            vertexChunks.size() == 1 && vertexChunks[0].Count == unit.VertexCount;
   try {
-    unit.IndexData.reset(new uint8_t[static_cast<size_t>(indexBytes)]);
-    unit.VertexData.reset(new uint8_t[static_cast<size_t>(vertexBytes)]);
+    unit.IndexData = takeIndices ? std::move(indexChunks[0].Data)
+                                 : std::unique_ptr<uint8_t[]>(new uint8_t[size_t(indexBytes)]);
+    unit.VertexData = takeVertices ? std::move(vertexChunks[0].Data)
+                                   : std::unique_ptr<uint8_t[]>(new uint8_t[size_t(vertexBytes)]);
   } catch (...) {
     return false;
+  }
+  if (takeIndices) indexChunks.clear();
+  if (takeVertices) {
+    vertexChunks.clear();
+    unit.Pointers[VBO_VERTEX] = reinterpret_cast<uintptr_t>(unit.VertexData.get());
   }
 
   // Indices keep their low IndexSize bytes, in the order the chunks came.
@@ -148,6 +163,7 @@ bool TVBO::Layout(TVBOunit& unit) {
 
   // Not interleaved: each present kind's array follows the previous one,
   // VertexCount elements each.
+  if (takeVertices) return true;
   int64_t running = 0;
   uint8_t* base = unit.VertexData.get();
   for (int k = 1; k < VBO_KINDS; ++k) {

@@ -116,8 +116,9 @@ TEST_F(GfxVbo, VertexKindsFollowOneAnotherInKindOrder) {
   // Added out of kind order and in pieces.
   vbo_->Add(VBO_TEXCOORD1, 3, uv1);
   vbo_->Add(VBO_COLOR, 1, col);
-  vbo_->Add(VBO_VERTEX, 3, pos);
+  vbo_->Add(VBO_VERTEX, 1, pos);
   vbo_->Add(VBO_COLOR, 2, col + 4);
+  vbo_->Add(VBO_VERTEX, 2, pos + 3);
   vbo_->Add(VBO_INDEX, 3, idx);
   vbo_->Add(VBO_NORMAL, 3, nrm);
   ASSERT_EQ(vbo_->Compile(), 0);
@@ -128,6 +129,7 @@ TEST_F(GfxVbo, VertexKindsFollowOneAnotherInKindOrder) {
   EXPECT_EQ(u->Pointers[3] - base, 3u * 24);
   EXPECT_EQ(u->Pointers[5] - base, 3u * 28);
   EXPECT_EQ(u->Pointers[4], 0u);  // absent kind
+  EXPECT_EQ(Array<float>(u, 1, 9), std::vector<float>(pos, pos + 9));
   EXPECT_EQ(Array<float>(u, 2, 9), std::vector<float>(nrm, nrm + 9));
   EXPECT_EQ(Array<uint8_t>(u, 3, 12), std::vector<uint8_t>(col, col + 12));
   EXPECT_EQ(Array<float>(u, 5, 6), std::vector<float>(uv1, uv1 + 6));
