@@ -60,6 +60,9 @@ class GfxGlCapture : public ::testing::Test {
     glVertex2i(10, 10);
     glVertex2i(3, 10);
     glEnd();
+    // The captures are compared with the frame: make sure there is one.
+    ASSERT_EQ(PixelAt(5, 5), (RGB{255, 255, 255}));
+    ASSERT_NE(PixelAt(w - 2, h / 2), PixelAt(2, h / 2));
   }
   // The frame as BGR rows, bottom first, each padded to `align` bytes.
   std::string FrameBGR(int align) {
