@@ -82,12 +82,14 @@ void TVBO::Add(uint32_t kind, int32_t count, const void* data) {
               std::memcpy(block, data, bytes);
             });
   if (ok) {
+    TVBOChunk chunk{count, std::unique_ptr<uint8_t[]>(block)};
+    block = nullptr;
     try {
-      unit.Chunks[kind].push_back(TVBOChunk{count, std::unique_ptr<uint8_t[]>(block)});
+      unit.Chunks[kind].push_back(std::move(chunk));
       unit.Has[kind] = true;
       return;
     } catch (...) {
-      // push_back took no ownership when it threw
+      // the list could not grow; the chunk still owns its data and frees it
     }
   }
   delete[] block;
