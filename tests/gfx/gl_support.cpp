@@ -4,14 +4,8 @@
 
 #include <cstddef>
 
-#include "graphics/ogl.h"
-
 bool StartGL(IWnd* wnd) {
   if (!wnd->Create("Brimel gfx test", false)) return false;
-  // The window is sized after its context exists; the back buffer follows
-  // that size once a frame has been presented, as a program's main loop
-  // does before its first frame is drawn.
-  Registry.OGL->Swap();
   const int w = wnd->Width(), h = wnd->Height();
   glViewport(0, 0, w, h);
   glMatrixMode(GL_PROJECTION);
