@@ -192,6 +192,31 @@ TEST_F(GfxGl, TextureCoordinatesOnlyForATextureOfTheProgram) {
   EXPECT_EQ(draw(), kBlue) << "the default texture recorded on stage 0";
 }
 
+TEST_F(GfxGl, StageOneCoordinatesFollowStageOne) {
+  const uint8_t texels[6] = {255, 0, 0, 0, 0, 255};
+  uint32_t id = tex_->Create("two", 3, GL_RGB, 2, 1, texels, true, false, 0);
+  const float uv[8] = {0.25f, 0.5f, 0.25f, 0.5f, 0.25f, 0.5f, 0.25f, 0.5f};
+  vbo_->Add(VBO_INDEX, 6, kIndices);
+  vbo_->Add(VBO_VERTEX, 4, kPositions);
+  vbo_->Add(VBO_TEXCOORD1, 4, uv);
+  int32_t mesh = vbo_->Compile();
+  ASSERT_GE(mesh, 0);
+  auto draw = [&] {
+    glColor4f(1, 1, 1, 1);
+    glMultiTexCoord2f(GL_TEXTURE1, 0.75f, 0.5f);
+    vbo_->Render(mesh, GL_TRIANGLES, 0);
+    return PixelAt(kGreenX, kGreenY);
+  };
+  tex_->Disable(0);
+  tex_->Enable(id, 1);
+  EXPECT_EQ(draw(), kRed) << "the program's texture on stage 1";
+  tex_->Disable(1);
+  GLExtensions.glActiveTextureARB(GL_TEXTURE1_ARB);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, id);
+  EXPECT_EQ(draw(), kBlue) << "the default texture recorded on stage 1";
+}
+
 TEST_F(GfxGl, RenderIgnoresUnknownAndUnfinishedBuffers) {
   glColor3f(1, 1, 1);
   vbo_->Render(0, GL_TRIANGLES, 0);  // no buffer at all
