@@ -2,7 +2,25 @@
 #ifndef BRIMEL_GRAPHICS_VFP_H
 #define BRIMEL_GRAPHICS_VFP_H
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "core/com.h"
+#include "core/sys_main.h"
+
+// One section of a shader text, as the section loader admits it.
+struct TShaderSection {
+  bool Vertex;         // true: vertex shader, false: fragment shader
+  std::string Name;    // text between "[VP " / "[FP " and the first ']'
+  std::string Source;  // admitted lines joined by CR LF; never empty
+};
+
+// Splits a shader text into the sections that have admitted source, in text
+// order. Lines end at CR LF; a line starting "[VP" or "[FP" opens a section;
+// lines before the first header form a vertex section with the empty name. A
+// line is admitted when name is null or equals the section's name.
+std::vector<TShaderSection> SplitShaderSections(std::string_view text, const char* name);
 
 class TVFP final : public TInterface<IVFP> {
  public:
@@ -26,8 +44,16 @@ class TVFP final : public TInterface<IVFP> {
   void Enable(uint32_t program) override;
   void Disable() override;
 
+  void Log(std::string_view text);
+
  private:
-  uint32_t program_ = 0;
+  // Reads a shader text from the stream and compiles its sections into the
+  // program under construction.
+  bool LoadSections(TStream& stream, const char* name);
+  // Compiles one section and attaches it; logs and returns false on failure.
+  bool AddSection(const TShaderSection& section);
+
+  uint32_t program_ = 0;  // the program under construction; 0 when none
 };
 
 #endif  // BRIMEL_GRAPHICS_VFP_H
