@@ -1,7 +1,20 @@
 // The entry unit: fills the ten handles before main() runs and releases them
-// after it returns. Programs link it (Brimel::entry); the marker symbol that
-// every such program exports lives beside it in marker.S.
+// after it returns, and carries the marker every program built on the engine
+// exports. Programs link it (Brimel::entry); using any handle pulls it in.
 #include "brimel.h"
+
+// The marker: one exported symbol naming an empty routine. Its name holds line
+// breaks, which only a quoted assembler name can spell; core/entry.map and the
+// link options of Brimel::entry make it the program's only dynamic symbol.
+__asm__(
+    "\t.pushsection .text\n"
+    "\t.p2align 4\n"
+    "\t.type .Lbrimel_marker, @function\n"
+    ".Lbrimel_marker:\n"
+    "\tret\n"
+    "\t.globl \"\\r\\n\\r\\n<<< Based on Brimel >>>\\r\\n\\r\\n\"\n"
+    "\t.set \"\\r\\n\\r\\n<<< Based on Brimel >>>\\r\\n\\r\\n\", .Lbrimel_marker\n"
+    "\t.popsection\n");
 
 IEng* gEng = nullptr;
 ILog* gLog = nullptr;
