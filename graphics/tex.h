@@ -4,8 +4,21 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/com.h"
+
+// One named texture of the manager's table.
+struct TTexData {
+  uint32_t ID = 0;
+  int32_t Width = 0;
+  int32_t Height = 0;
+  int32_t RefCount = 0;
+  int32_t Group = 0;
+  bool Marked = false;
+  bool MipMap = false;
+  std::string Name;
+};
 
 class TTex final : public TInterface<ITex> {
  public:
@@ -37,13 +50,40 @@ class TTex final : public TInterface<ITex> {
 
   // Makes the default texture; false when multitexture is missing.
   bool Init();
+  // Id of the first table entry named name, after taking a reference to it
+  // and clearing its mark; 0 when there is none.
+  uint32_t Find(std::string_view name);
+  // Makes a new texture and its table entry (RefCount 1), uploads the
+  // pixels and returns its id. Whatever texture the active unit had bound
+  // is bound again afterwards, so the per-stage record stays true.
+  uint32_t Add(std::string_view name, const void* data, int32_t components, uint32_t format,
+               int32_t width, int32_t height, int32_t group, bool clamp, bool mipmap,
+               size_t& index);
   void Log(std::string_view text);
+
   // Id last bound by the manager on a stage (0..16); 0 for other stages.
-  uint32_t Bound(uint32_t stage) const { return stage < 17 ? bound_[stage] : 0; }
+  uint32_t Bound(uint32_t stage) const { return stage < kStages ? bound_[stage] : 0; }
+  // True when the manager has bound a texture of its own (neither nothing
+  // nor the default texture) on the stage. Drawing code asks this rather
+  // than comparing ids with a fixed number.
+  bool StageTextured(uint32_t stage) const {
+    uint32_t id = Bound(stage);
+    return id != 0 && id != default_;
+  }
   uint32_t DefaultTexture() const { return default_; }
+  const std::vector<TTexData>& Table() const { return table_; }
+
+  static constexpr uint32_t kStages = 17;
 
  private:
-  uint32_t bound_[17] = {};
+  bool Selected(const TTexData& t, int32_t mask) const;
+  void SettleStage0();
+
+  uint32_t frameBuffer_ = 0;
+  uint32_t depthBuffer_ = 0;
+  uint8_t renderFlags_ = 0;
+  std::vector<TTexData> table_;
+  uint32_t bound_[kStages] = {};
   uint32_t default_ = 0;
 };
 

@@ -1,0 +1,121 @@
+#include "platform/picture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+#include <vector>
+
+namespace plat {
+
+struct Picture {
+  SDL_Surface* surface;  // SDL_PIXELFORMAT_BGRA32
+};
+
+namespace {
+
+// Walks the marker segments of a JPEG stream and tells whether its
+// end-of-image marker is there. Inside entropy-coded data a 0xFF byte is
+// followed only by 0x00 (stuffing) or a restart marker, so the first other
+// marker after a scan is a real one. Segments are skipped by their lengths,
+// so the end marker of an embedded thumbnail is not mistaken for ours. Only a
+// stream that stops early fails; stray bytes between segments are skipped as
+// the decoder skips them.
+bool JpegComplete(const uint8_t* p, size_t n) {
+  size_t i = 2;  // after the start-of-image marker
+  while (i + 1 < n) {
+    if (p[i] != 0xFF) {  // stray bytes before a marker: the decoder skips them too
+      ++i;
+      continue;
+    }
+    uint8_t m = p[i + 1];
+    if (m == 0xFF) {  // fill byte
+      ++i;
+      continue;
+    }
+    i += 2;
+    if (m == 0xD9) return true;                                    // end of image
+    if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) continue;           // no length
+    if (i + 1 >= n) return false;
+    size_t len = static_cast<size_t>(p[i] << 8 | p[i + 1]);
+    if (len < 2) return false;
+    i += len;
+    if (m != 0xDA) continue;
+    // Start of scan: skip the entropy-coded data up to the next marker.
+    while (i + 1 < n) {
+      if (p[i] == 0xFF && p[i + 1] != 0x00 && !(p[i + 1] >= 0xD0 && p[i + 1] <= 0xD7)) break;
+      ++i;
+    }
+  }
+  return false;
+}
+
+Picture* Decode(const void* mem, size_t size) {
+  if (!mem || size == 0) return nullptr;
+  const uint8_t* bytes = static_cast<const uint8_t*>(mem);
+  if (size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF &&
+      !JpegComplete(bytes, size))
+    return nullptr;
+  SDL_RWops* rw = SDL_RWFromConstMem(mem, static_cast<int>(size));
+  if (!rw) return nullptr;
+  SDL_Surface* loaded = IMG_Load_RW(rw, 1);
+  if (!loaded) return nullptr;
+  SDL_Surface* bgra = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_BGRA32, 0);
+  SDL_FreeSurface(loaded);
+  if (!bgra) return nullptr;
+  if (bgra->w <= 0 || bgra->h <= 0) {
+    SDL_FreeSurface(bgra);
+    return nullptr;
+  }
+  return new Picture{bgra};
+}
+
+}  // namespace
+
+Picture* PictureLoadFile(const char* fileName) {
+  if (!fileName) return nullptr;
+  // Read the whole file first: the JPEG completeness check needs the bytes.
+  SDL_RWops* rw = SDL_RWFromFile(fileName, "rb");
+  if (!rw) return nullptr;
+  std::vector<uint8_t> bytes;
+  Sint64 size = SDL_RWsize(rw);
+  if (size > 0 && size <= 0x7FFFFFFF) {
+    bytes.resize(static_cast<size_t>(size));
+    if (SDL_RWread(rw, bytes.data(), 1, bytes.size()) != bytes.size()) bytes.clear();
+  }
+  SDL_RWclose(rw);
+  return Decode(bytes.data(), bytes.size());
+}
+
+Picture* PictureLoadMemory(const void* mem, int32_t size) {
+  if (size <= 0) return nullptr;
+  return Decode(mem, static_cast<size_t>(size));
+}
+
+void PictureFree(Picture* picture) {
+  if (!picture) return;
+  SDL_FreeSurface(picture->surface);
+  delete picture;
+}
+
+int32_t PictureWidth(const Picture& picture) { return picture.surface->w; }
+int32_t PictureHeight(const Picture& picture) { return picture.surface->h; }
+
+void PictureRender(const Picture& picture, void* dst) {
+  SDL_Surface* s = picture.surface;
+  const size_t rowBytes = static_cast<size_t>(s->w) * 4;
+  uint8_t* out = static_cast<uint8_t*>(dst);
+  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+  for (int y = 0; y < s->h; ++y) {
+    const uint8_t* src = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+    std::memcpy(out, src, rowBytes);
+    for (size_t x = 0; x < rowBytes; x += 4) {
+      if (out[x + 3] == 0) out[x] = out[x + 1] = out[x + 2] = 0;
+      out[x + 3] = 255;
+    }
+    out += rowBytes;
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+}
+
+}  // namespace plat

@@ -1,0 +1,34 @@
+// Picture loader: decodes the image formats the system's image library reads
+// (BMP, JPEG, GIF, PNG and the rest it detects by content).
+#ifndef BRIMEL_PLATFORM_PICTURE_H
+#define BRIMEL_PLATFORM_PICTURE_H
+
+#include <cstdint>
+
+namespace plat {
+
+// A decoded picture held by the image library. Opaque.
+struct Picture;
+
+// Null when the file is missing or unreadable or holds no picture the library
+// decodes completely. A JPEG whose data stops before its end-of-image marker
+// counts as undecodable: the library would fill the missing rows with grey
+// and report success.
+Picture* PictureLoadFile(const char* fileName);
+// The same for a caller's block; the block is not kept.
+Picture* PictureLoadMemory(const void* mem, int32_t size);
+void PictureFree(Picture* picture);
+
+// The picture's own size in pixels.
+int32_t PictureWidth(const Picture& picture);
+int32_t PictureHeight(const Picture& picture);
+
+// Writes width x height pixels to dst (4 bytes each, rows packed, top row
+// first) in the order blue, green, red, 255. Pixels the picture marks fully
+// transparent come out black, as when the picture is drawn on a cleared
+// bitmap.
+void PictureRender(const Picture& picture, void* dst);
+
+}  // namespace plat
+
+#endif  // BRIMEL_PLATFORM_PICTURE_H
