@@ -72,8 +72,11 @@ std::vector<std::string> AtlasLines(const std::string& verb) {
   return out;
 }
 
-// Pixel projection with y growing downward, on a black frame.
-void Begin2D() {
+// Pixel projection with y growing downward, on a black frame. One frame is
+// presented first, as a program's render loop would: the back buffer takes
+// the window's size on the first swap.
+void Begin2D(IOGL* ogl) {
+  ogl->Swap();
   glViewport(0, 0, kW, kH);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -226,7 +229,7 @@ TEST(FontText, HelloLightsPixelsOnlyInsideItsBox) {
   ScopedWorkDir dir;
   Engine e;
   ASSERT_TRUE(e.created);
-  Begin2D();
+  Begin2D(e.ogl);
   glColor3f(1, 0, 0);
   e.ogl->TextOut(0, "Hello", 10, 20);
   std::vector<uint8_t> f = ReadFrame();
@@ -267,7 +270,7 @@ TEST(FontText, CyrillicCodeDrawsItsGlyph) {
   ScopedWorkDir dir;
   Engine e;
   ASSERT_TRUE(e.created);
-  Begin2D();
+  Begin2D(e.ogl);
   glColor3f(1, 1, 1);
   e.ogl->TextOut(0, "\xC0", 100, 100);  // Cyrillic A
   e.ogl->TextOut(0, "A", 200, 100);
