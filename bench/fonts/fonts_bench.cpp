@@ -95,8 +95,8 @@ void BM_FontCreateDefault(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_BareReference)->Unit(benchmark::kMillisecond)->Repetitions(9);
-BENCHMARK(BM_FontCreateDefault)->Unit(benchmark::kMillisecond)->Repetitions(9);
+BENCHMARK(BM_BareReference)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9);
+BENCHMARK(BM_FontCreateDefault)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9);
 
 }  // namespace
 
