@@ -72,19 +72,14 @@ std::vector<std::string> AtlasLines(const std::string& verb) {
   return out;
 }
 
-// Pixel projection with y growing downward, on a black frame. One frame is
-// presented first, as a program's render loop would: the back buffer takes
-// the window's size on the first swap.
+// The engine's 2D pixel projection (y growing downward) on a black frame.
+// One frame is presented first, as a program's render loop would: the back
+// buffer takes the window's size on the first swap.
 void Begin2D(IOGL* ogl) {
   ogl->Swap();
-  glViewport(0, 0, kW, kH);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, kW, kH, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  ogl->Set2D(0, 0, kW, kH);
   glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT);
+  ogl->Clear(true, false, false);
 }
 
 // The back buffer, top row first, RGB.
