@@ -73,10 +73,7 @@ std::vector<std::string> AtlasLines(const std::string& verb) {
 }
 
 // The engine's 2D pixel projection (y growing downward) on a black frame.
-// One frame is presented first, as a program's render loop would: the back
-// buffer takes the window's size on the first swap.
 void Begin2D(IOGL* ogl) {
-  ogl->Swap();
   ogl->Set2D(0, 0, kW, kH);
   glClearColor(0, 0, 0, 0);
   ogl->Clear(true, false, false);
