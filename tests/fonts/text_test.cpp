@@ -302,4 +302,35 @@ TEST(FontText, FreeingAFontDeletesItsListsAndAtlas) {
   EXPECT_TRUE(glIsList(static_cast<GLuint>(Int(GL_LIST_BASE))));
 }
 
+TEST(FontText, TextureManagerShutdownFreesEveryFontFirst) {
+  ScopedWorkDir dir;
+  {
+    Engine e;
+    ASSERT_TRUE(e.created);
+    int32_t arial = e.ogl->FontCreate("Arial", 10);
+    GLint bases[2];
+    e.ogl->TextOut(0, "x", 0, 0);
+    bases[0] = Int(GL_LIST_BASE);
+    e.ogl->TextOut(arial, "x", 0, 0);
+    bases[1] = Int(GL_LIST_BASE);
+    // The texture manager goes first at shutdown; it takes the fonts with it
+    // while the context still lives, so nothing of theirs is left for the
+    // OpenGL object to reach later.
+    e.tex->Release();
+    e.tex = nullptr;
+    ASSERT_EQ(Registry.Tex, nullptr);
+    for (GLint base : bases) {
+      EXPECT_FALSE(glIsList(static_cast<GLuint>(base)));
+      EXPECT_FALSE(glIsList(static_cast<GLuint>(base + 255)));
+    }
+    EXPECT_EQ(e.ogl->TextWidth(0, "A"), 0);
+    EXPECT_EQ(e.ogl->TextWidth(arial, "A"), 0);
+    e.ogl->TextOut(0, "x", 0, 0);  // freed: draws nothing, reaches no texture manager
+    e.ogl->FontFree(arial);
+  }
+  std::vector<std::string> unloaded = AtlasLines("Unload");
+  std::sort(unloaded.begin(), unloaded.end());
+  EXPECT_EQ(unloaded, (std::vector<std::string>{"*Font_Arial_1*", "*Font_FixedSys_0*"}));
+}
+
 }  // namespace
