@@ -143,6 +143,7 @@ bool TOGL::Init() {
   glAlphaFunc(GL_GREATER, 0);
   glViewport(0, 0, wnd->ModeWidth(), wnd->ModeHeight());
   if (!Registry.Tex || !Registry.Tex->Init()) return false;
+  defFont_ = FontCreate("FixedSys", 8);
   return true;
 }
 

@@ -3,9 +3,19 @@
 #ifndef BRIMEL_GRAPHICS_OGL_H
 #define BRIMEL_GRAPHICS_OGL_H
 
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "core/com.h"
+
+// One bitmap font: its glyph atlas, its 256 display lists (list ListBase + c
+// draws code c and moves right by its advance) and the advances.
+struct TFontData {
+  int32_t Texture = 0;
+  int32_t ListBase = 0;
+  int8_t Width[256] = {};
+};
 
 class TOGL final : public TInterface<IOGL> {
  public:
@@ -54,6 +64,11 @@ class TOGL final : public TInterface<IOGL> {
   void* rc_ = nullptr;  // rendering context (plat::gl::GLContext)
   int32_t pixelFormat_ = 0;
   bool fpsStarted_ = false;  // the first Swap opens the first one-second window
+
+  // Fonts. A font id indexes fonts_; a freed font leaves a null entry that
+  // the next FontCreate reuses, and the table never shrinks.
+  std::vector<std::unique_ptr<TFontData>> fonts_;
+  TFontData* FontAt(int32_t font) const;
 };
 
 #endif  // BRIMEL_GRAPHICS_OGL_H

@@ -1,0 +1,303 @@
+#include "platform/glyphs.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace plat {
+
+namespace {
+
+// Windows-1251, codes 0x80-0xFF. 0 marks the one code without a character.
+constexpr uint16_t kCp1251High[128] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,  // 88
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+    0x0000, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,  // 98
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,  // A0
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,  // A8
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,  // B0
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,  // B8
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,  // C0
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,  // C8
+    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,  // D0
+    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,  // D8
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,  // E0
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,  // E8
+    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,  // F0
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,  // F8
+};
+
+// Font resolution used when the desktop states none (the Windows default).
+constexpr int32_t kDefaultDpi = 96;
+// Cell height asked for by a request height of 0.
+constexpr int32_t kDefaultCellHeight = 16;
+// Larger characters would only be clipped away by the 512-pixel image, and
+// a huge request must not make FreeType allocate gigabytes for one glyph.
+constexpr int32_t kMaxEmPixels = 1024;
+
+// "Xft.dpi: 120" in the X resource database is how X desktops state their
+// font resolution.
+int32_t ParseXftDpi(const char* resources) {
+  if (!resources) return 0;
+  for (const char* line = resources; *line;) {
+    if (std::strncmp(line, "Xft.dpi:", 8) == 0) {
+      double dpi = std::strtod(line + 8, nullptr);
+      return dpi >= 1 && dpi < 10000 ? static_cast<int32_t>(std::lround(dpi)) : 0;
+    }
+    const char* next = std::strchr(line, '\n');
+    if (!next) break;
+    line = next + 1;
+  }
+  return 0;
+}
+
+int32_t XftDpiOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  // SDL has libX11 loaded already when it drives X11; look the call up there
+  // instead of linking the library into the engine.
+  void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!x11) return 0;
+  using ResourceString = char* (*)(Display*);
+  auto fn = reinterpret_cast<ResourceString>(dlsym(x11, "XResourceManagerString"));
+  int32_t dpi = fn ? ParseXftDpi(fn(info.info.x11.display)) : 0;
+  dlclose(x11);
+  return dpi;
+}
+
+const char* LanguageOf(int32_t charset) {
+  return charset == CHARSET_RUSSIAN ? "ru" : nullptr;
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+struct MatchedFont {
+  std::string File;
+  int Index = 0;
+  std::string Family;
+};
+
+// The face name is 8-bit text in the request's character set; font
+// configuration speaks UTF-8.
+bool MatchFont(const char* face, int32_t charset, MatchedFont& found) {
+  std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(),
+                                                                   FcPatternDestroy);
+  if (!pattern) return false;
+  if (face && *face) {
+    std::string family;
+    for (const char* p = face; *p; ++p) {
+      uint32_t cp = CharsetToUnicode(charset, static_cast<uint8_t>(*p));
+      if (cp) AppendUtf8(family, cp);
+    }
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  }
+  if (const char* lang = LanguageOf(charset))
+    FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>(lang));
+  // Outline fonts first, as a TrueType-precision request prefers them.
+  FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> match(
+      FcFontMatch(nullptr, pattern.get(), &result), FcPatternDestroy);
+  if (!match) return false;
+  FcChar8* file = nullptr;
+  if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file) return false;
+  found.File = reinterpret_cast<const char*>(file);
+  if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &found.Index) != FcResultMatch)
+    found.Index = 0;
+  FcChar8* family = nullptr;
+  if (FcPatternGetString(match.get(), FC_FAMILY, 0, &family) == FcResultMatch && family)
+    found.Family = reinterpret_cast<const char*>(family);
+  return true;
+}
+
+struct FtLibrary {
+  FT_Library lib = nullptr;
+  FtLibrary() {
+    if (FT_Init_FreeType(&lib)) lib = nullptr;
+  }
+  ~FtLibrary() {
+    if (lib) FT_Done_FreeType(lib);
+  }
+};
+
+struct FtFace {
+  FT_Face face = nullptr;
+  ~FtFace() {
+    if (face) FT_Done_Face(face);
+  }
+};
+
+int32_t RoundScaled(int64_t units, int64_t pixels, int64_t unitsPerEm) {
+  return static_cast<int32_t>((units * pixels + unitsPerEm / 2) / unitsPerEm);
+}
+
+// Windows-style vertical metrics: a TrueType face's cell spans its
+// usWinAscent above and usWinDescent below the baseline.
+bool WinMetrics(FT_Face face, int64_t& ascent, int64_t& descent) {
+  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  if (!os2 || os2->version == 0xFFFF || os2->usWinAscent + os2->usWinDescent == 0) return false;
+  ascent = os2->usWinAscent;
+  descent = os2->usWinDescent;
+  return true;
+}
+
+// Sets the face's size for the request height and reports the cell's ascent
+// and height in pixels.
+bool SizeFace(FT_Face face, int32_t height, int32_t& ascent, int32_t& cellHeight) {
+  if (height == 0) height = kDefaultCellHeight;
+  if (!FT_IS_SCALABLE(face)) {
+    // A bitmap face: take the strike nearest to the wanted height.
+    if (face->num_fixed_sizes <= 0) return false;
+    int32_t want = height < 0 ? -height : height;
+    int best = 0;
+    for (int i = 1; i < face->num_fixed_sizes; ++i)
+      if (std::abs(face->available_sizes[i].height - want) <
+          std::abs(face->available_sizes[best].height - want))
+        best = i;
+    if (FT_Select_Size(face, best)) return false;
+    ascent = static_cast<int32_t>((face->size->metrics.ascender + 63) >> 6);
+    cellHeight = ascent + static_cast<int32_t>((-face->size->metrics.descender + 63) >> 6);
+    return true;
+  }
+  int64_t units = face->units_per_EM > 0 ? face->units_per_EM : 2048;
+  int64_t winAscent = 0;
+  int64_t winDescent = 0;
+  bool win = WinMetrics(face, winAscent, winDescent);
+  if (!win) {
+    winAscent = face->ascender;
+    winDescent = -face->descender;
+    if (winAscent + winDescent <= 0) winAscent = units;
+  }
+  // Negative: the character (em) height; positive: the whole cell height.
+  int64_t em = height < 0 ? -static_cast<int64_t>(height)
+                          : (static_cast<int64_t>(height) * units + (winAscent + winDescent) / 2) /
+                                (winAscent + winDescent);
+  em = std::clamp<int64_t>(em, 1, kMaxEmPixels);
+  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em))) return false;
+  ascent = RoundScaled(winAscent, em, units);
+  cellHeight = ascent + RoundScaled(winDescent, em, units);
+  return true;
+}
+
+// Lays white ink of the given coverage over the image ("over" compositing on
+// a black ground), clipped to the rows [clipTop, clipBottom) and to the image.
+void Blit(const FT_Bitmap& bitmap, int32_t left, int32_t top, int32_t clipTop,
+          int32_t clipBottom, std::vector<uint8_t>& image) {
+  const int32_t size = GLYPH_ATLAS_SIZE;
+  const int32_t rows = static_cast<int32_t>(bitmap.rows);
+  const int32_t cols = static_cast<int32_t>(bitmap.width);
+  const int32_t pitch = bitmap.pitch;
+  const int32_t stride = pitch < 0 ? -pitch : pitch;
+  for (int32_t r = 0; r < rows; ++r) {
+    int32_t y = top + r;
+    if (y < 0 || y >= size || y < clipTop || y >= clipBottom) continue;
+    // A negative pitch stores the bottom row first.
+    const uint8_t* src = bitmap.buffer + static_cast<ptrdiff_t>(pitch < 0 ? rows - 1 - r : r) * stride;
+    uint8_t* dst = image.data() + static_cast<size_t>(y) * size;
+    for (int32_t c = 0; c < cols; ++c) {
+      int32_t x = left + c;
+      if (x < 0 || x >= size) continue;
+      uint32_t a;
+      if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+        a = (src[c >> 3] & (0x80 >> (c & 7))) ? 255 : 0;
+      } else if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+        a = bitmap.num_grays > 1 && bitmap.num_grays != 256
+                ? src[c] * 255u / (bitmap.num_grays - 1)
+                : src[c];
+      } else {
+        return;  // colour glyphs have no single coverage
+      }
+      uint32_t d = dst[x];
+      dst[x] = static_cast<uint8_t>(d + (a * (255 - d) + 127) / 255);
+    }
+  }
+}
+
+}  // namespace
+
+int32_t LogicalDpiY(TWindowHandle window) {
+  int32_t dpi = window ? XftDpiOf(static_cast<SDL_Window*>(window)) : 0;
+  return dpi > 0 ? dpi : kDefaultDpi;
+}
+
+int32_t PointsToPixels(int32_t points, int32_t dpi) {
+  int64_t product = static_cast<int64_t>(points) * dpi;
+  int64_t half = product < 0 ? -36 : 36;
+  return static_cast<int32_t>(std::clamp<int64_t>((product + half) / 72, INT32_MIN, INT32_MAX));
+}
+
+uint32_t CharsetToUnicode(int32_t charset, uint8_t code) {
+  if (code < 0x80 || charset != CHARSET_RUSSIAN) return code;
+  return kCp1251High[code - 0x80];
+}
+
+bool RasterizeGlyphs(const char* face, int32_t charset, int32_t height, GlyphAtlas& atlas) {
+  atlas.Coverage.assign(static_cast<size_t>(GLYPH_ATLAS_SIZE) * GLYPH_ATLAS_SIZE, 0);
+  std::fill(std::begin(atlas.Advance), std::end(atlas.Advance), 0);
+  atlas.CellHeight = 0;
+  atlas.Ascent = 0;
+  atlas.Family.clear();
+  atlas.File.clear();
+
+  MatchedFont font;
+  if (!MatchFont(face, charset, font)) return false;
+  FtLibrary ft;
+  if (!ft.lib) return false;
+  FtFace ftFace;
+  if (FT_New_Face(ft.lib, font.File.c_str(), font.Index, &ftFace.face)) return false;
+  FT_Face f = ftFace.face;
+  int32_t ascent = 0;
+  int32_t cellHeight = 0;
+  if (!SizeFace(f, height, ascent, cellHeight)) return false;
+  atlas.Family = font.Family;
+  atlas.File = font.File;
+  atlas.Ascent = ascent;
+  atlas.CellHeight = cellHeight;
+
+  for (int32_t c = 0; c < 256; ++c) {
+    uint32_t cp = CharsetToUnicode(charset, static_cast<uint8_t>(c));
+    // Glyph 0 is the font's missing-glyph shape, also for a code without a character.
+    FT_UInt glyph = cp ? FT_Get_Char_Index(f, cp) : 0;
+    if (FT_Load_Glyph(f, glyph, FT_LOAD_DEFAULT)) continue;
+    FT_GlyphSlot slot = f->glyph;
+    atlas.Advance[c] = static_cast<int32_t>((slot->advance.x + 32) >> 6);
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL))
+      continue;
+    int32_t cellX = (c % 16) * GLYPH_CELL_SIZE;
+    int32_t cellY = (c / 16) * GLYPH_CELL_SIZE;
+    // Like Windows, clip what rises above the font's ascent or falls below its
+    // descent (accents on capitals at small sizes), so that ink never lands
+    // in the cell above or below; sideways overhang is drawn.
+    Blit(slot->bitmap, cellX + slot->bitmap_left, cellY + ascent - slot->bitmap_top, cellY,
+         cellY + cellHeight, atlas.Coverage);
+  }
+  return true;
+}
+
+}  // namespace plat
