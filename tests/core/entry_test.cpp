@@ -37,10 +37,12 @@ void ExpectStartedAndClosed(const std::vector<std::string>& lines) {
   static const std::regex start(R"(^\[(-{6}[0-9]|-{5}[0-9]{2})\] "Brimel 0\.72" log start$)");
   static const std::regex body(R"(^\[-*[0-9]+\] program body$)");
   static const std::regex close(R"(^\[-*[0-9]+\] "Brimel 0\.72" log close$)");
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_TRUE(std::regex_match(lines[0], start)) << lines[0];
-  EXPECT_TRUE(std::regex_match(lines[1], body)) << lines[1];
-  EXPECT_TRUE(std::regex_match(lines[2], close)) << lines[2];
+  // Start line first, close line last; the subsystems' start-up lines and the
+  // program's own line lie between.
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_TRUE(std::regex_match(lines.front(), start)) << lines.front();
+  EXPECT_TRUE(std::regex_match(lines[lines.size() - 2], body)) << lines[lines.size() - 2];
+  EXPECT_TRUE(std::regex_match(lines.back(), close)) << lines.back();
 }
 
 }  // namespace

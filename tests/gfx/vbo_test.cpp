@@ -33,9 +33,11 @@ class GfxVbo : public ::testing::Test {
     eng_->Release();
   }
   // Log lines after the start line.
+  // The vertex buffers' own lines.
   std::vector<std::string> Lines() {
-    std::vector<std::string> l = ReadLogMessages(dir_.Path() + "/log.txt");
-    if (!l.empty()) l.erase(l.begin());
+    std::vector<std::string> l;
+    for (std::string& line : ReadLogMessages(dir_.Path() + "/log.txt"))
+      if (line.rfind("VBuffer : ", 0) == 0) l.push_back(std::move(line));
     return l;
   }
   template <class T>
