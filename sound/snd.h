@@ -4,6 +4,9 @@
 
 #include "core/com.h"
 
+class TOGG;
+class TStream;
+
 class TSnd final : public TInterface<ISnd> {
  public:
   TSnd();
@@ -33,6 +36,28 @@ class TSnd final : public TInterface<ISnd> {
   void Update();
   // The music's successful end arrived at the main window.
   void MusicNotify();
+
+ private:
+  // ---- music (snd_music.cpp) ----
+  // Plays a new current Ogg stream from `stream` (a TStream, taken over).
+  void PlayOgg(TStream* stream, bool loop);
+  struct MusicPlayParams {
+    TWindowHandle callback = nullptr;  // receives the end notice
+    uint32_t from = 0;
+    uint32_t to = 0;
+  };
+  struct MusicState {
+    uint16_t device = 0;  // open music player device, 0 = none
+    bool loop = false;    // restart the player's music at its end
+    MusicPlayParams play;
+    TOGG* ogg = nullptr;  // the current Ogg stream, at most one
+    MusicState() = default;
+    MusicState(const MusicState&) = delete;
+    MusicState& operator=(const MusicState&) = delete;
+    // Closes the player's music and destroys the Ogg stream (its worker first).
+    ~MusicState();
+  };
+  MusicState music_;
 };
 
 #endif  // BRIMEL_SOUND_SND_H
