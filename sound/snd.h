@@ -2,8 +2,14 @@
 #ifndef BRIMEL_SOUND_SND_H
 #define BRIMEL_SOUND_SND_H
 
+#include <cstdint>
+#include <string>
+
 #include "core/com.h"
 
+namespace plat::snd {
+class Buffer;
+}
 class TOGG;
 class TStream;
 
@@ -37,8 +43,46 @@ class TSnd final : public TInterface<ISnd> {
   // The music's successful end arrived at the main window.
   void MusicNotify();
 
+  // Samples and channels ------------------------------------------------------
+  // Entry for a new sample or channel, or -1.
+  int32_t FindFree();
+  int32_t LoadWav(TStream& stream, const char* name, int32_t group);
+  void Update3D(int32_t entry);
+  void SetVol(int32_t entry, int32_t percent);
+
+  static constexpr int32_t kEntries = 64;
+
  private:
+  struct TSndEntry {
+    plat::snd::Buffer* buffer = nullptr;  // none: the entry is empty
+    int32_t sample = 0;                   // the sample entry it sounds; -1 once detached
+    bool isSample = false;
+    bool playing = false;
+    uint32_t stopTime = 0;
+    int32_t group = 0;
+    bool mark = false;
+    int32_t refs = 0;
+    float pos[3] = {0, 0, 0};
+    std::string name;
+  };
+  void ReleaseEntryBuffer(TSndEntry& e);
+  void ReleaseAll();
+
+  bool initialised_ = false;
+  int32_t masterVolume_ = 0;
+  int32_t frequency_ = 0;
+  float panFactor_ = 0;
+  float falloff_ = 0;
+  float listenerPos_[3] = {0, 0, 0};
+  float listenerFront_[3] = {0, 0, 0};
+  float listenerTop_[3] = {0, 0, 0};
+  float listenerRight_[3] = {0, 0, 0};
+  TSndEntry entries_[kEntries];
+
   // ---- music (snd_music.cpp) ----
+  // Closes the player's music and destroys the Ogg stream, worker first;
+  // runs before the device closes.
+  void CloseMusic();
   // Plays a new current Ogg stream from `stream` (a TStream, taken over).
   void PlayOgg(TStream* stream, bool loop);
   struct MusicPlayParams {
@@ -54,8 +98,6 @@ class TSnd final : public TInterface<ISnd> {
     MusicState() = default;
     MusicState(const MusicState&) = delete;
     MusicState& operator=(const MusicState&) = delete;
-    // Closes the player's music and destroys the Ogg stream (its worker first).
-    ~MusicState();
   };
   MusicState music_;
 };

@@ -19,11 +19,11 @@ bool IsOggName(const std::string& name) {
 
 }  // namespace
 
-TSnd::MusicState::~MusicState() {
-  if (device != 0) plat::music::Close(device);
-  device = 0;
-  if (ogg) ogg->Destroy();
-  ogg = nullptr;
+void TSnd::CloseMusic() {
+  if (music_.device != 0) plat::music::Close(music_.device);
+  music_.device = 0;
+  if (music_.ogg) music_.ogg->Destroy();
+  music_.ogg = nullptr;
 }
 
 void TSnd::PlayMusic(const char* name, bool loop) {
