@@ -74,8 +74,9 @@ long OggTell(void* source) {
 }
 
 uint32_t OggThread(TOGG* ogg) {
+  // The buffer was started by TOGG::Play before this thread, so the stream
+  // counts as playing from the moment Play returns.
   Guard([ogg] {
-    plat::snd::Play(ogg->buffer_, true);
     while (!ogg->quit_.load(std::memory_order_acquire) && ogg->IsPlaying()) {
       ogg->event_.Wait();
       if (ogg->quit_.load(std::memory_order_acquire)) break;
@@ -155,6 +156,7 @@ void TOGG::Play(bool loop) {
   fresh_[0] = false;
   lastHalf_ = 0;
   event_.Reset();
+  plat::snd::Play(buffer_, true);
   thread_ = std::thread(OggThread, this);
 }
 

@@ -27,7 +27,7 @@ int OggClose(void* source);
 long OggTell(void* source);
 
 class TOGG;
-// The worker: plays the buffer looping and refills a half each time the
+// The worker: while the buffer plays, refills a half each time the
 // buffer's play position crosses into the other one, until the stream stops
 // or is told to end.
 uint32_t OggThread(TOGG* ogg);
