@@ -38,6 +38,8 @@ class TOGL final : public TInterface<IOGL> {
   void Log(std::string_view text);
   // Frees every font while the texture manager and the context still live.
   void FreeFonts();
+  // Pixel format found by the multisample probe; 0 when none.
+  int32_t PixelFormat() const { return pixelFormat_; }
 
  private:
   int32_t defFont_ = 0;
@@ -46,6 +48,12 @@ class TOGL final : public TInterface<IOGL> {
   int32_t fpsCount_ = 0;
   int32_t fpsValue_ = 0;
   bool vsync_ = false;
+
+  // Context and frame state.
+  void* dc_ = nullptr;  // drawable of the main window (plat::gl::DeviceContext)
+  void* rc_ = nullptr;  // rendering context (plat::gl::GLContext)
+  int32_t pixelFormat_ = 0;
+  bool fpsStarted_ = false;  // the first Swap opens the first one-second window
 };
 
 #endif  // BRIMEL_GRAPHICS_OGL_H

@@ -1,6 +1,9 @@
 #include "graphics/tex.h"
 
+#include <GL/gl.h>
+
 #include "core/log.h"
+#include "graphics/glext.h"
 
 // Placeholder until the texture manager lands.
 TTex::TTex() = default;
@@ -31,5 +34,28 @@ void TTex::CopyFrame(uint32_t, int32_t, int32_t, int32_t, int32_t, uint32_t, int
 bool TTex::RenderInit(int32_t) { return false; }
 void TTex::RenderBegin(uint32_t, int32_t) {}
 void TTex::RenderEnd() {}
-bool TTex::Init() { return false; }
+bool TTex::Init() {
+  if (!GLExtensions.HasMultitexture) {
+    Log("Fatal Error \"GL_ARB_multitexture\"");
+    return false;
+  }
+  // The default texture: a white square outline with a white cross, on black.
+  uint8_t image[16 * 16];
+  for (int row = 0; row < 16; ++row)
+    for (int col = 0; col < 16; ++col)
+      image[row * 16 + col] = (row == 0 || row == 15 || col == 0 || col == 15 || col == row ||
+                               col == 15 - row)
+                                  ? 255
+                                  : 0;
+  glGenTextures(1, &default_);
+  glBindTexture(GL_TEXTURE_2D, default_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexImage2D(GL_TEXTURE_2D, 0, 1, 16, 16, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, image);
+  return true;
+}
 void TTex::Log(std::string_view text) { LogTagged(TAG_TEXTURE, text); }

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/window.h"
+
 namespace plat {
 
 namespace {
@@ -53,7 +55,8 @@ int32_t MessageBox(TWindowHandle owner, const char* caption, const char* text, u
   }
   SDL_MessageBoxData box{};
   box.flags = SdlIconFlags(flags);
-  box.window = static_cast<SDL_Window*>(owner);
+  // A stale owner (its window already destroyed) must not reach SDL.
+  box.window = IsWindow(owner) ? static_cast<SDL_Window*>(owner) : nullptr;
   box.title = caption;
   box.message = text;
   box.numbuttons = static_cast<int>(data.size());

@@ -1,0 +1,218 @@
+#include "platform/glcontext.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/window_internal.h"
+
+namespace plat::gl {
+
+namespace {
+
+struct FormatSpec {
+  int32_t colorBits;
+  int32_t depthBits;
+  int32_t stencilBits;
+  bool doubleBuffer;
+  int32_t samples;
+  bool operator==(const FormatSpec&) const = default;
+};
+
+// Index 1 is the engine's standard request; never freed (see window.cpp).
+struct Formats {
+  std::vector<FormatSpec> specs{{32, 24, 8, true, 0}};
+  std::vector<GLContext> contexts;
+};
+
+Formats& F() {
+  static Formats* formats = new Formats;
+  return *formats;
+}
+
+int32_t IndexOf(const FormatSpec& spec) {
+  auto& specs = F().specs;
+  auto it = std::find(specs.begin(), specs.end(), spec);
+  if (it != specs.end()) return static_cast<int32_t>(it - specs.begin()) + 1;
+  specs.push_back(spec);
+  return static_cast<int32_t>(specs.size());
+}
+
+const FormatSpec* SpecOf(int32_t format) {
+  auto& specs = F().specs;
+  if (format < 1 || static_cast<size_t>(format) > specs.size()) return nullptr;
+  return &specs[static_cast<size_t>(format) - 1];
+}
+
+void SetAttributes(const FormatSpec& s) {
+  int channel = s.colorBits >= 24 ? 8 : s.colorBits >= 15 ? 5 : s.colorBits > 0 ? 3 : 0;
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channel);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, channel);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, channel);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, s.depthBits);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, s.stencilBits);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, s.doubleBuffer ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, s.samples > 0 ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, s.samples > 0 ? s.samples : 0);
+  // The engine draws with the fixed-function pipeline: ask for the
+  // compatibility profile (drivers hand out their newest such context).
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+}
+
+int32_t ChooseMultisample(DeviceContext dc, const int32_t* intAttribs, const float*,
+                          uint32_t maxFormats, int32_t* formats, uint32_t* numFormats) {
+  if (numFormats) *numFormats = 0;
+  detail::WindowRec* rec = detail::Find(dc);
+  const FormatSpec* base = rec ? SpecOf(rec->format) : nullptr;
+  if (!base || !formats || !numFormats) return 0;
+  FormatSpec want = *base;
+  bool toWindow = true, withGl = true;
+  int32_t sampleBuffers = 0;
+  want.samples = 0;
+  for (const int32_t* a = intAttribs; a && a[0] != 0; a += 2) {
+    switch (a[0]) {
+      case WGL_DRAW_TO_WINDOW_ARB: toWindow = a[1] != 0; break;
+      case WGL_SUPPORT_OPENGL_ARB: withGl = a[1] != 0; break;
+      case WGL_DOUBLE_BUFFER_ARB: want.doubleBuffer = a[1] != 0; break;
+      case WGL_SAMPLE_BUFFERS_ARB: sampleBuffers = a[1]; break;
+      case WGL_SAMPLES_ARB: want.samples = a[1]; break;
+      default: return 0;  // an attribute this chooser does not know
+    }
+  }
+  if (!toWindow || !withGl || maxFormats < 1) return 1;
+  if (sampleBuffers <= 0) want.samples = 0;
+  if (sampleBuffers > 0 && want.samples <= 0) return 1;
+  // GLX refuses a sample count it lacks when the window is made.
+  SetAttributes(want);
+  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!probe) return 1;
+  SDL_DestroyWindow(probe);
+  formats[0] = IndexOf(want);
+  *numFormats = 1;
+  return 1;
+}
+
+}  // namespace
+
+namespace {
+bool ContextKnown(GLContext rc) {
+  auto& c = F().contexts;
+  return rc && std::find(c.begin(), c.end(), rc) != c.end();
+}
+}  // namespace
+
+}  // namespace plat::gl
+
+namespace plat::detail {
+
+int GlContextCount() { return static_cast<int>(gl::F().contexts.size()); }
+
+bool ApplyFormatAttributes(int32_t format) {
+  const gl::FormatSpec* spec = gl::SpecOf(format > 0 ? format : 1);
+  if (!spec) return false;
+  gl::SetAttributes(*spec);
+  return true;
+}
+
+}  // namespace plat::detail
+
+namespace plat::gl {
+
+DeviceContext GetDC(TWindowHandle window) { return detail::Find(window) ? window : nullptr; }
+
+void ReleaseDC(TWindowHandle, DeviceContext) {}
+
+int32_t ChoosePixelFormat(DeviceContext dc, const PixelFormatDescriptor& pfd) {
+  if (!detail::Find(dc)) return 0;
+  const uint32_t needed = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
+  if ((pfd.flags & needed) != needed || pfd.pixelType != PFD_TYPE_RGBA) return 0;
+  if (pfd.colorBits > 32 || pfd.depthBits > 32 || pfd.stencilBits > 8) return 0;
+  return IndexOf({pfd.colorBits, pfd.depthBits, pfd.stencilBits,
+                  (pfd.flags & PFD_DOUBLEBUFFER) != 0, 0});
+}
+
+bool SetPixelFormat(DeviceContext dc, int32_t format, const PixelFormatDescriptor&) {
+  detail::WindowRec* rec = detail::Find(dc);
+  const FormatSpec* spec = SpecOf(format);
+  if (!rec || !spec) return false;
+  if (rec->format == 0) {
+    if (!(SDL_GetWindowFlags(rec->sdl) & SDL_WINDOW_OPENGL)) return false;
+    rec->format = format;
+    return true;
+  }
+  const FormatSpec* has = SpecOf(rec->format);
+  return has && *has == *spec;
+}
+
+int32_t FormatSamples(int32_t format) {
+  const FormatSpec* spec = SpecOf(format);
+  return spec ? spec->samples : 0;
+}
+
+GLContext CreateContext(DeviceContext dc) {
+  detail::WindowRec* rec = detail::Find(dc);
+  if (!rec) return nullptr;
+  // The context's configuration must match the window's visual.
+  if (const FormatSpec* spec = SpecOf(rec->format)) SetAttributes(*spec);
+  else SetAttributes(F().specs[0]);
+  SDL_GLContext rc = SDL_GL_CreateContext(rec->sdl);
+  if (!rc) return nullptr;
+  F().contexts.push_back(rc);
+  return rc;
+}
+
+bool MakeCurrent(DeviceContext dc, GLContext rc) {
+  if (!rc) {
+    if (!detail::VideoReady()) return false;
+    return SDL_GL_MakeCurrent(nullptr, nullptr) == 0;
+  }
+  detail::WindowRec* rec = detail::Find(dc);
+  if (!rec || !ContextKnown(rc)) return false;
+  return SDL_GL_MakeCurrent(rec->sdl, rc) == 0;
+}
+
+bool DeleteContext(GLContext rc) {
+  auto& c = F().contexts;
+  auto it = std::find(c.begin(), c.end(), rc);
+  if (!rc || it == c.end()) return false;
+  c.erase(it);
+  SDL_GL_DeleteContext(rc);
+  detail::MaybeCloseVideo();
+  return true;
+}
+
+void* GetProcAddress(const char* name) {
+  if (!name || !detail::VideoReady()) return nullptr;
+  return SDL_GL_GetProcAddress(name);
+}
+
+bool ExtensionSupported(const char* name) {
+  if (!name || !detail::VideoReady() || !SDL_GL_GetCurrentContext()) return false;
+  return SDL_GL_ExtensionSupported(name) == SDL_TRUE;
+}
+
+ChoosePixelFormatARBProc GetChoosePixelFormatARB() {
+  return ExtensionSupported("GL_ARB_multisample") ? ChooseMultisample : nullptr;
+}
+
+bool SwapControlSupported() {
+  if (!detail::VideoReady() || !SDL_GL_GetCurrentContext()) return false;
+  // Setting the interval the driver already has changes nothing, and fails
+  // where the driver offers no swap control.
+  return SDL_GL_SetSwapInterval(SDL_GL_GetSwapInterval()) == 0;
+}
+
+int SwapIntervalEXT(int interval) { return SDL_GL_SetSwapInterval(interval) == 0 ? 1 : 0; }
+
+int GetSwapIntervalEXT() { return SDL_GL_GetSwapInterval(); }
+
+bool SwapBuffers(DeviceContext dc) {
+  detail::WindowRec* rec = detail::Find(dc);
+  if (!rec) return false;
+  SDL_GL_SwapWindow(rec->sdl);
+  return true;
+}
+
+}  // namespace plat::gl
