@@ -95,4 +95,6 @@ bool IsPlaying(uint16_t device) {
   return device != 0 && device == openDevice && Mix_PlayingMusic() != 0;
 }
 
+uint16_t Current() { return openDevice; }
+
 }  // namespace plat::music

@@ -32,6 +32,8 @@ void Close(uint16_t device);
 
 // Whether the device is open and sounding (for diagnostics and tests).
 bool IsPlaying(uint16_t device);
+// The device open now, 0 when none.
+uint16_t Current();
 
 }  // namespace plat::music
 
