@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
 #include "core/sys_main.h"
 #include "platform/sound_device.h"
@@ -21,6 +22,12 @@ const ov_callbacks streamCallbacks = {OggRead, OggSeek, OggClose, OggTell};
 constexpr int MAX_HOLES_PER_FILL = 64;
 
 TStream* AsStream(void* source) { return static_cast<TStream*>(source); }
+
+int64_t ThreadCpuNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
 
 }  // namespace
 
@@ -80,7 +87,9 @@ uint32_t OggThread(TOGG* ogg) {
     while (!ogg->quit_.load(std::memory_order_acquire) && ogg->IsPlaying()) {
       ogg->event_.Wait();
       if (ogg->quit_.load(std::memory_order_acquire)) break;
+      int64_t cpu = ThreadCpuNs();
       ogg->Refill();
+      ogg->refillCpuNs_.fetch_add(ThreadCpuNs() - cpu, std::memory_order_relaxed);
     }
   });
   return 0;

@@ -60,6 +60,8 @@ class TOGG {
   bool Ok() const { return ok_; }
   // Halves that began to play before they were refilled, since creation.
   int32_t Underruns() const { return underruns_.load(std::memory_order_relaxed); }
+  // Processor time the worker spent refilling, since creation.
+  int64_t RefillCpuNs() const { return refillCpuNs_.load(std::memory_order_relaxed); }
 
  private:
   friend uint32_t OggThread(TOGG* ogg);
@@ -101,6 +103,7 @@ class TOGG {
   int lastHalf_ = -1;
   bool filled_ = false;
   std::atomic<int32_t> underruns_{0};
+  std::atomic<int64_t> refillCpuNs_{0};
 };
 
 #endif  // BRIMEL_SOUND_S_OGG_H
