@@ -28,7 +28,6 @@ class MusicNotifyTest : public ::testing::TestWithParam<bool> {
   void SetUp() override { RecordTo(dir_.Path() + "/out.raw"); }
   void TearDown() override {
     if (eng_) eng_->Release();
-    if (Registry.Log) Registry.Log->Release();
   }
   testing_support::ScopedWorkDir dir_;
   IEng* eng_ = nullptr;

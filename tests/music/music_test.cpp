@@ -33,15 +33,18 @@ void CopyFixture(const std::string& name, const std::string& as) {
 class MusicTest : public ::testing::Test {
  protected:
   void SetUp() override { RecordTo(dir_.Path() + "/out.raw"); }
+  // Releasing the sound object also ends whatever music still plays.
   void TearDown() override {
+    if (snd_) snd_->Release();
     if (eng_) eng_->Release();
-    if (Registry.Log) Registry.Log->Release();
+    if (log_) log_->Release();
   }
   // The engine with its log, and the sound device as IWnd.Create opens it.
   void Start() {
     eng_ = GetEngine("log.txt");
-    snd_ = Registry.Snd;
-    snd_->Init();
+    log_ = eng_->Log();
+    snd_ = eng_->Snd();
+    Registry.Snd->Init();
     ASSERT_TRUE(plat::snd::DeviceOpen());
   }
   std::vector<int16_t> Recording() {
@@ -55,7 +58,8 @@ class MusicTest : public ::testing::Test {
 
   testing_support::ScopedWorkDir dir_;
   IEng* eng_ = nullptr;
-  TSnd* snd_ = nullptr;
+  ILog* log_ = nullptr;
+  ISnd* snd_ = nullptr;
 };
 
 bool HasLine(const std::vector<std::string>& log, const std::string& line) {
