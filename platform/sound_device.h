@@ -4,7 +4,9 @@
 // any rate) and plays it once or looping, resampled to the device rate, with a
 // volume and a pan in hundredths of a decibel. Duplicates share the sample
 // data of their source but have their own play state. The mixer runs on the
-// audio thread; every call here may come from any thread.
+// audio thread; the buffer calls may come from any thread (a streaming worker
+// locks and refills its buffer while the main thread plays others), while
+// OpenDevice and CloseDevice belong to the thread that owns the device.
 #ifndef BRIMEL_PLATFORM_SOUND_DEVICE_H
 #define BRIMEL_PLATFORM_SOUND_DEVICE_H
 

@@ -1,8 +1,6 @@
 #include "sound/snd.h"
 
 #include <cmath>
-#include <exception>
-#include <memory>
 
 #include "core/log.h"
 #include "core/sys_main.h"
