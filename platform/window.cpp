@@ -67,6 +67,16 @@ void Refresh(detail::WindowRec& r) {
     SDL_SetWindowPosition(r.sdl, r.x, r.y);
     SDL_SetWindowSize(r.sdl, std::max(1, r.w), std::max(1, r.h));
   }
+  // Mesa's software rasteriser reads a drawable's new size only at a buffer
+  // swap: swap once, so the next frame is drawn at the new size.
+  int bw = 0, bh = 0;
+  SDL_GL_GetDrawableSize(r.sdl, &bw, &bh);
+  if ((bw != r.drawnW || bh != r.drawnH) && SDL_GL_GetCurrentWindow() == r.sdl &&
+      SDL_GL_GetCurrentContext()) {
+    SDL_GL_SwapWindow(r.sdl);
+  }
+  r.drawnW = bw;
+  r.drawnH = bh;
 }
 
 // Runs `change` and tells every window when the screen's mode moved.

@@ -23,6 +23,7 @@ struct WindowRec {
   bool focused = false;    // holds the keyboard focus (from focus events)
   bool fullscreen = false; // the full-screen window of the current display mode
   bool destroying = false;
+  int drawnW = 0, drawnH = 0;  // drawable size the GL driver last saw
 };
 
 WindowRec* Find(TWindowHandle window);

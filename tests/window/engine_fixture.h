@@ -1,0 +1,65 @@
+// A fresh engine per test (each test runs in a process of its own), with its
+// log in a temporary working directory.
+#ifndef BRIMEL_TESTS_WINDOW_ENGINE_FIXTURE_H
+#define BRIMEL_TESTS_WINDOW_ENGINE_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "brimel.h"
+#include "platform/messages.h"
+#include "support/testing.h"
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    eng = GetEngine("log.txt");
+    wnd = eng->Wnd();
+    ogl = eng->OGL();
+    inp = eng->Inp();
+  }
+
+  std::vector<std::string> Log() const {
+    return testing_support::ReadLogMessages(dir.Path() + "/log.txt");
+  }
+  bool Logged(const std::string& line) const {
+    auto lines = Log();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
+  long Count(const std::string& line) const {
+    auto lines = Log();
+    return std::count(lines.begin(), lines.end(), line);
+  }
+  // Index of the first line equal to `line`, -1 when absent.
+  long IndexOf(const std::string& line) const {
+    auto lines = Log();
+    auto it = std::find(lines.begin(), lines.end(), line);
+    return it == lines.end() ? -1 : static_cast<long>(it - lines.begin());
+  }
+
+  // Runs the message pump until `done` holds or the time is up.
+  template <class F>
+  bool PumpUntil(F done, int ms = 5000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      plat::PumpMessages();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    plat::PumpMessages();
+    return done();
+  }
+
+  testing_support::ScopedWorkDir dir;
+  IEng* eng = nullptr;
+  IWnd* wnd = nullptr;
+  IOGL* ogl = nullptr;
+  IInp* inp = nullptr;
+};
+
+#endif
