@@ -95,9 +95,6 @@ class TSnd final : public TInterface<ISnd> {
     bool loop = false;    // restart the player's music at its end
     MusicPlayParams play;
     TOGG* ogg = nullptr;  // the current Ogg stream, at most one
-    MusicState() = default;
-    MusicState(const MusicState&) = delete;
-    MusicState& operator=(const MusicState&) = delete;
   };
   MusicState music_;
 };
