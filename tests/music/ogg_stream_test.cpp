@@ -214,4 +214,20 @@ TEST_F(OggStreamTest, DamagedDataEndsTheStreamAfterTheSoundBeforeIt) {
   EXPECT_GT(SilentFrames(rec, static_cast<size_t>(start) + played), 0u);
 }
 
+TEST_F(OggStreamTest, AHoleInTheDataIsSkippedAndWhatFollowsPlays) {
+  // The reference decode skips the hole as well (its reads that fail write
+  // nothing), so the stream must give exactly the same samples.
+  Decoded ref = DecodeOgg(Fixture("hole.ogg"));
+  ASSERT_GT(ref.Frames(), 100000u);
+  ASSERT_LT(ref.Frames(), 5u * 44100);
+  TOGG* ogg = Open("hole.ogg");
+  ogg->Play(false);
+  ASSERT_TRUE(WaitFor([&] { return !ogg->IsPlaying(); }, 20));
+  ogg->Destroy();
+  std::vector<int16_t> rec = Recording();
+  int64_t start = FindExact(rec, ref.pcm, 0);
+  ASSERT_GE(start, 0);
+  EXPECT_EQ(MatchingFrames(rec, static_cast<size_t>(start), ref.pcm, false, SIZE_MAX), ref.Frames());
+}
+
 }  // namespace
