@@ -32,6 +32,7 @@ bool GroupMatches(int32_t group, int32_t mask) { return mask == -1 || (group & m
 TSnd::TSnd() = default;
 
 TSnd::~TSnd() {
+  CloseMusic();
   // Every buffer goes before the device closes; the device object is ours
   // alone, so nothing can reach it after this.
   ReleaseAll();

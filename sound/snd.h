@@ -10,6 +10,7 @@
 namespace plat::snd {
 class Buffer;
 }
+class TOGG;
 class TStream;
 
 class TSnd final : public TInterface<ISnd> {
@@ -77,6 +78,25 @@ class TSnd final : public TInterface<ISnd> {
   float listenerTop_[3] = {0, 0, 0};
   float listenerRight_[3] = {0, 0, 0};
   TSndEntry entries_[kEntries];
+
+  // ---- music (snd_music.cpp) ----
+  // Closes the player's music and destroys the Ogg stream, worker first;
+  // runs before the device closes.
+  void CloseMusic();
+  // Plays a new current Ogg stream from `stream` (a TStream, taken over).
+  void PlayOgg(TStream* stream, bool loop);
+  struct MusicPlayParams {
+    TWindowHandle callback = nullptr;  // receives the end notice
+    uint32_t from = 0;
+    uint32_t to = 0;
+  };
+  struct MusicState {
+    uint16_t device = 0;  // open music player device, 0 = none
+    bool loop = false;    // restart the player's music at its end
+    MusicPlayParams play;
+    TOGG* ogg = nullptr;  // the current Ogg stream, at most one
+  };
+  MusicState music_;
 };
 
 #endif  // BRIMEL_SOUND_SND_H

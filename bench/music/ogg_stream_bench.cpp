@@ -1,0 +1,134 @@
+// Decoding cost of the streamed Ogg music, against a bare libvorbisfile
+// decode of the same file, and halves refilled too late while the other
+// core is kept busy. The output goes to SDL's disk driver (discarded), which
+// paces the mixer in real time like a sound card.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+#include <vector>
+
+#include "core/sys_main.h"
+#include "platform/sound_device.h"
+#include "platform/vorbisfile.h"
+#include "sound/s_ogg.h"
+
+namespace {
+
+const std::string kFile = std::string(BRIMEL_SOURCE_DIR) + "/tests/fixtures/music/two_tones.ogg";
+constexpr double kStreamSeconds = 4.0;
+
+int64_t ThreadCpuNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+bool Ready() {
+  static bool ready = [] {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    return plat::snd::OpenDevice() && OggReady();
+  }();
+  return ready;
+}
+
+// The reference: the file decoded start to end into one 32 KB block, over and over.
+void BM_BareDecode(benchmark::State& state) {
+  const plat::vorbis::Api* api = plat::vorbis::Load();
+  if (!Ready() || !api) {
+    state.SkipWithError("no sound device or decoder");
+    return;
+  }
+  TFileStream stream(kFile);
+  OggVorbis_File vf{};
+  const ov_callbacks cb = {OggRead, OggSeek, OggClose, OggTell};
+  if (api->open_callbacks(&stream, &vf, nullptr, 0, cb) < 0) {
+    state.SkipWithError("cannot open");
+    return;
+  }
+  std::vector<char> half(TOGG::HALF_BYTES);
+  double bytesPerSecond = 2.0 * vf.vi->channels * static_cast<double>(vf.vi->rate);
+  double audio = 0;
+  int64_t cpu = 0;
+  for (auto _ : state) {
+    int64_t t0 = ThreadCpuNs();
+    api->pcm_seek(&vf, 0);
+    long got = 0;
+    size_t bytes = 0;
+    int fill = 0;
+    while ((got = api->read(&vf, half.data() + fill, static_cast<int>(half.size()) - fill, 0, 2, 1, nullptr)) > 0) {
+      fill = (fill + static_cast<int>(got)) % static_cast<int>(half.size());
+      bytes += static_cast<size_t>(got);
+    }
+    benchmark::DoNotOptimize(half.data());
+    cpu += ThreadCpuNs() - t0;
+    audio += static_cast<double>(bytes) / bytesPerSecond;
+  }
+  api->clear(&vf);
+  state.counters["cpu_ms_per_audio_s"] = static_cast<double>(cpu) / 1e6 / audio;
+}
+
+// Spins until told to stop: a core's worth of competing work.
+struct Hog {
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+  explicit Hog(int n) {
+    for (int i = 0; i < n; ++i) {
+      threads.emplace_back([this] {
+        volatile uint64_t x = 0;
+        while (!stop.load(std::memory_order_relaxed)) x = x + 1;
+      });
+    }
+  }
+  ~Hog() {
+    stop = true;
+    for (auto& t : threads) t.join();
+  }
+};
+
+// The real stream, looping, for kStreamSeconds of audio per iteration.
+void Stream(benchmark::State& state, int hogs) {
+  if (!Ready()) {
+    state.SkipWithError("no sound device or decoder");
+    return;
+  }
+  Hog hog(hogs);
+  double audio = 0;
+  int64_t cpu = 0;
+  int64_t underruns = 0;
+  for (auto _ : state) {
+    TOGG* ogg = TOGG::Create(new TFileStream(kFile));
+    uint64_t from = plat::snd::MixedFrames();
+    ogg->Play(true);
+    uint64_t until = from + static_cast<uint64_t>(kStreamSeconds * plat::snd::DeviceRate());
+    while (plat::snd::MixedFrames() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The first two halves of a new stream hold no decoded sound.
+    audio += static_cast<double>(plat::snd::MixedFrames() - from) / plat::snd::DeviceRate() -
+             2.0 * TOGG::HALF_BYTES / (4.0 * 44100);
+    cpu += ogg->RefillCpuNs();
+    underruns += ogg->Underruns();
+    ogg->Destroy();
+  }
+  state.counters["cpu_ms_per_audio_s"] = static_cast<double>(cpu) / 1e6 / audio;
+  state.counters["underruns"] = static_cast<double>(underruns);
+  state.counters["audio_s"] = audio;
+}
+
+void BM_StreamedDecode(benchmark::State& state) { Stream(state, 0); }
+
+void BM_StreamedDecodeOtherCoreBusy(benchmark::State& state) {
+  int cores = static_cast<int>(std::thread::hardware_concurrency());
+  Stream(state, cores > 1 ? cores - 1 : 1);
+}
+
+}  // namespace
+
+BENCHMARK(BM_BareDecode)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_StreamedDecode)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_StreamedDecodeOtherCoreBusy)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+
+BENCHMARK_MAIN();
