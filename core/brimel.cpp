@@ -7,6 +7,8 @@
 // is constructed, and ends before any of them is destroyed. A constructor of
 // a static object of our own would run at a point fixed by the link order,
 // possibly before globals the subsystems' constructors use.
+#include <malloc.h>
+
 #include <cstdlib>
 
 #include "brimel.h"
@@ -75,7 +77,18 @@ void StopEngine() {
 
 extern "C" int __real_main(int argc, char** argv, char** envp);
 
+// The software renderer allocates and frees large scratch blocks every frame.
+// With glibc's defaults each of them is a fresh mapping, handed back to the
+// kernel and faulted in again page by page, which costs the demo two thirds of
+// its frame rate here (bench/demo/run.sh). Keeping such blocks in the heap
+// avoids that; the price is up to 64 MiB of freed memory kept for reuse.
+void TuneAllocator() {
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+}
+
 extern "C" int __wrap_main(int argc, char** argv, char** envp) {
+  TuneAllocator();
   StartEngine();
   // A program that leaves through exit() skips the return below; the exit
   // handler still ends the engine, before the static objects are destroyed.
