@@ -247,6 +247,7 @@ void WaitMessage() {
     if (!q.messages.empty()) return;
   }
   if (detail::VideoReady()) {
+    // Messages posted from other threads push a wake-up event (PostMessage).
     SDL_Event e;
     if (SDL_WaitEvent(&e)) TranslateEvent(e);
     return;
