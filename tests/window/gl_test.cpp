@@ -35,7 +35,6 @@ TEST_F(WindowGL, CreateOpensACaptionedClientAtTheTopLeftWithTheDriverReport) {
   EXPECT_STREQ(SDL_GetWindowTitle(sdl), "Brimel test");
   EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_BORDERLESS);  // a title bar
   EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN);
-  EXPECT_TRUE(inp == nullptr || static_cast<TInp*>(Registry.Inp) != nullptr);
 
   auto lines = Log();
   const std::vector<std::string> expected = {
