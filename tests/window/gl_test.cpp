@@ -251,6 +251,28 @@ TEST_F(WindowGL, EightSamplesEndAtTheCountTheDriverAccepts) {
   EXPECT_EQ(wnd->Width(), 640);
 }
 
+TEST_F(WindowGL, WithoutAMultisampleChooserTheRequestStaysAndTheOrdinaryFormatServes) {
+  setenv("GL_ARB_multisample", "0", 1);
+  ogl->SetAASamples(8);
+  ASSERT_TRUE(wnd->Create("no chooser", false));
+  EXPECT_EQ(ogl->GetAASamples(), 8);
+  EXPECT_TRUE(Logged("OpenGL  : USE_AA_SAMPLES : 8"));
+  GLint buffers = -1;
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &buffers);
+  EXPECT_EQ(buffers, 0);
+}
+
+TEST_F(WindowGL, AnInvisibleDriverStartedEarlierIsRefused) {
+  // Another part of the program started SDL video with no display at hand.
+  std::string display = getenv("DISPLAY");
+  unsetenv("DISPLAY");
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+  ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
+  setenv("DISPLAY", display.c_str(), 1);
+  EXPECT_FALSE(wnd->Create("invisible", false));
+  EXPECT_TRUE(Logged("Window  : Fatal Error \"RegisterClassEx\""));
+}
+
 TEST_F(WindowGL, HiddenMultitextureFailsContextCreation) {
   setenv("GL_ARB_multitexture", "0", 1);  // hides the extension from the lookup
   EXPECT_FALSE(wnd->Create("no multitexture", false));
