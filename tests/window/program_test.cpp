@@ -77,13 +77,13 @@ TEST(WindowProgram, EscapeAsARealKeyEndsTheLoop) {
   }
   ASSERT_FALSE(id.empty());
   while (!id.empty() && id.back() == '\n') id.pop_back();
-  std::string geometry = Output(("xdotool getwindowgeometry " + id).c_str());
-  EXPECT_NE(geometry.find("Position: 0,0"), std::string::npos) << geometry;
-  EXPECT_NE(geometry.find("Geometry: 640x480"), std::string::npos) << geometry;
   for (int i = 0; i < 300; ++i) {
     if (testing_support::ReadFile(dir.Path() + "/log.txt").find("Main Loop start") != std::string::npos) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  std::string geometry = Output(("xdotool getwindowgeometry " + id).c_str());
+  EXPECT_NE(geometry.find("Position: 0,0"), std::string::npos) << geometry;
+  EXPECT_NE(geometry.find("Geometry: 640x480"), std::string::npos) << geometry;
   ASSERT_EQ(std::system(("xdotool key --window " + id + " Escape").c_str()), 0);
   int status = Finish(pid);
   ASSERT_TRUE(WIFEXITED(status)) << status;
