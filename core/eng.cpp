@@ -89,7 +89,9 @@ void TEng::MainLoop(int32_t ups) {
           break;
         }
       }
-    } else {
+    } else if (!QuitFlag) {
+      // A message procedure may have quit during the pump: waiting now could
+      // block until some unrelated message arrives.
       plat::WaitMessage();
     }
   }

@@ -42,7 +42,10 @@ struct TJoyAxes {
 
 // A platform window. On Linux this is the SDL_Window* of the window; a host
 // program that owns an SDL window created with SDL_WINDOW_OPENGL passes it to
-// IWnd.Attach.
+// IWnd.Attach. The engine's message pump then reads that window's events and
+// hands them to the message procedure (a close request arrives as WM_CLOSE);
+// the engine never destroys the window: the host does, after the engine's
+// handles are released.
 using TWindowHandle = void*;
 
 // Results of QueryInterface.

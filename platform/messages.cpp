@@ -71,6 +71,11 @@ void Enqueue(TWindowHandle window, uint32_t id, uint32_t wParam, int32_t lParam)
   q.posted.notify_all();
 }
 
+// Whether the text of the last key press was typed with Alt held (SDL sends
+// the text right after the key; the modifier may be gone by the time it is
+// read here).
+bool textIsSystem = false;
+
 void TranslateKey(const SDL_KeyboardEvent& e) {
   detail::WindowRec* rec = detail::FindById(e.windowID);
   if (!rec) return;
@@ -89,6 +94,7 @@ void TranslateKey(const SDL_KeyboardEvent& e) {
   if (!down) lParam |= (1u << 30) | (1u << 31);
   else if (e.repeat) lParam |= 1u << 30;
   uint32_t id = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+  if (down) textIsSystem = alt && !ctrl;
   Enqueue(rec->sdl, id, MessageKeyCode(key.vk), static_cast<int32_t>(lParam));
   if (!down || sys) return;
   // Characters that SDL's text input leaves out: the control characters a
@@ -109,8 +115,8 @@ void TranslateKey(const SDL_KeyboardEvent& e) {
 void TranslateText(const SDL_TextInputEvent& e) {
   detail::WindowRec* rec = detail::FindById(e.windowID);
   if (!rec) return;
-  SDL_Keymod mod = SDL_GetModState();
-  uint32_t id = ((mod & KMOD_ALT) && !(mod & KMOD_CTRL)) ? WM_SYSCHAR : WM_CHAR;
+  uint32_t id = textIsSystem ? WM_SYSCHAR : WM_CHAR;
+  textIsSystem = false;
   for (char c : Utf8ToCp1251(e.text)) Enqueue(rec->sdl, id, static_cast<uint8_t>(c), 1);
 }
 
@@ -247,6 +253,7 @@ void WaitMessage() {
     if (!q.messages.empty()) return;
   }
   if (detail::VideoReady()) {
+    // Messages posted from other threads push a wake-up event (PostMessage).
     SDL_Event e;
     if (SDL_WaitEvent(&e)) TranslateEvent(e);
     return;

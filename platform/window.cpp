@@ -181,6 +181,15 @@ bool InitWindowSystem() {
     Fail(SDL_GetError());
     return false;
   }
+  // Someone may have started SDL video before us, on whatever driver SDL
+  // picked: an invisible one is refused unless the user asked for it.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  std::string name = driver ? driver : "";
+  if (!SDL_getenv("SDL_VIDEODRIVER") && name != "x11" && name != "wayland") {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    S().lastError = "no display (video driver \"" + name + "\")";
+    return false;
+  }
   // Keep the GL library loaded across the probe's temporary windows.
   if (SDL_GL_LoadLibrary(nullptr) != 0) {
     Fail(SDL_GetError());

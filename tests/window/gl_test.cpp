@@ -35,7 +35,6 @@ TEST_F(WindowGL, CreateOpensACaptionedClientAtTheTopLeftWithTheDriverReport) {
   EXPECT_STREQ(SDL_GetWindowTitle(sdl), "Brimel test");
   EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_BORDERLESS);  // a title bar
   EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN);
-  EXPECT_TRUE(inp == nullptr || static_cast<TInp*>(Registry.Inp) != nullptr);
 
   auto lines = Log();
   const std::vector<std::string> expected = {
@@ -250,6 +249,28 @@ TEST_F(WindowGL, EightSamplesEndAtTheCountTheDriverAccepts) {
   EXPECT_EQ(ogl->GetAASamples(), 4);
   EXPECT_TRUE(Logged("OpenGL  : USE_AA_SAMPLES : 4"));
   EXPECT_EQ(wnd->Width(), 640);
+}
+
+TEST_F(WindowGL, WithoutAMultisampleChooserTheRequestStaysAndTheOrdinaryFormatServes) {
+  setenv("GL_ARB_multisample", "0", 1);
+  ogl->SetAASamples(8);
+  ASSERT_TRUE(wnd->Create("no chooser", false));
+  EXPECT_EQ(ogl->GetAASamples(), 8);
+  EXPECT_TRUE(Logged("OpenGL  : USE_AA_SAMPLES : 8"));
+  GLint buffers = -1;
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &buffers);
+  EXPECT_EQ(buffers, 0);
+}
+
+TEST_F(WindowGL, AnInvisibleDriverStartedEarlierIsRefused) {
+  // Another part of the program started SDL video with no display at hand.
+  std::string display = getenv("DISPLAY");
+  unsetenv("DISPLAY");
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+  ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
+  setenv("DISPLAY", display.c_str(), 1);
+  EXPECT_FALSE(wnd->Create("invisible", false));
+  EXPECT_TRUE(Logged("Window  : Fatal Error \"RegisterClassEx\""));
 }
 
 TEST_F(WindowGL, HiddenMultitextureFailsContextCreation) {

@@ -258,4 +258,16 @@ TEST_F(WindowProc, AHostWindowWithoutOpenGLIsAdoptedButGetsNoContext) {
   EXPECT_FALSE(Logged("OpenGL  : Reading extensions"));
 }
 
+TEST_F(WindowProc, AttachingNoWindowFailsInTheContextStep) {
+  EXPECT_TRUE(wnd->Attach(nullptr));  // adopted: true even when the context fails
+  EXPECT_TRUE(Logged("Window  : Setting main window"));
+  EXPECT_TRUE(Logged("OpenGL  : Fatal Error \"GetDC\""));
+  EXPECT_FALSE(wnd->SetMode(false, 640, 480, 32, 0));
+  EXPECT_EQ(wnd->Width(), 0);
+  // Messages for it still reach the program through the default chain.
+  TWnd::WndProc(nullptr, WM_USER, 5, 6);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].wParam, 5u);
+}
+
 }  // namespace

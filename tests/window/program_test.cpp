@@ -1,0 +1,110 @@
+// A whole program linking the entry unit: real X keys reach it, and it exits
+// cleanly through the static shutdown with the log's close line last.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/testing.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kProgram = std::string(BRIMEL_BINARY_DIR) + "/tests/window/window_whole_program";
+
+pid_t Start(const std::string& arg) {
+  pid_t pid = 0;
+  const char* argv[] = {kProgram.c_str(), arg.c_str(), nullptr};
+  EXPECT_EQ(posix_spawn(&pid, kProgram.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  return pid;
+}
+
+int Finish(pid_t pid) {
+  int status = 0;
+  for (int i = 0; i < 1000; ++i) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return -1;
+}
+
+std::string Output(const char* command) {
+  std::string out;
+  if (FILE* p = popen(command, "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  return out;
+}
+
+void ExpectCleanEnd(const std::string& dir) {
+  auto lines = testing_support::ReadLogMessages(dir + "/log.txt");
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines.back(), "\"Brimel 0.72\" log close");
+  EXPECT_EQ(lines[lines.size() - 2], "Window  : Destroy main window");
+  EXPECT_EQ(lines[lines.size() - 3], "Engine  : Main Loop stop");
+}
+
+TEST(WindowProgram, RunsAFewFramesAndShutsDownCleanly) {
+  testing_support::ScopedWorkDir dir;
+  int status = Finish(Start("20"));
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ExpectCleanEnd(dir.Path());
+}
+
+TEST(WindowProgram, EscapeAsARealKeyEndsTheLoop) {
+  testing_support::ScopedWorkDir dir;
+  pid_t pid = Start("0");
+  // Wait for the window, then type Escape into it as the X server would.
+  std::string id;
+  for (int i = 0; i < 500 && id.empty(); ++i) {
+    id = Output("xdotool search --name '^Brimel whole program$' 2>/dev/null | head -1");
+    if (id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(id.empty());
+  while (!id.empty() && id.back() == '\n') id.pop_back();
+  for (int i = 0; i < 300; ++i) {
+    if (testing_support::ReadFile(dir.Path() + "/log.txt").find("Main Loop start") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::string geometry = Output(("xdotool getwindowgeometry " + id).c_str());
+  EXPECT_NE(geometry.find("Position: 0,0"), std::string::npos) << geometry;
+  EXPECT_NE(geometry.find("Geometry: 640x480"), std::string::npos) << geometry;
+  ASSERT_EQ(std::system(("xdotool key --window " + id + " Escape").c_str()), 0);
+  int status = Finish(pid);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  auto lines = testing_support::ReadLogMessages(dir.Path() + "/log.txt");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "escape"), lines.end());
+  ExpectCleanEnd(dir.Path());
+}
+
+TEST(WindowProgram, WithoutADisplayTheProgramStillEndsCleanly) {
+  testing_support::ScopedWorkDir dir;
+  std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+  unsetenv("DISPLAY");
+  int status = Finish(Start("5"));
+  setenv("DISPLAY", display.c_str(), 1);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);  // its Create failed
+  auto lines = testing_support::ReadLogMessages(dir.Path() + "/log.txt");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "Window  : Fatal Error \"RegisterClassEx\"");
+  EXPECT_EQ(lines.back(), "\"Brimel 0.72\" log close");
+}
+
+}  // namespace
