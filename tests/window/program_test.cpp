@@ -52,10 +52,14 @@ std::string Output(const char* command) {
 
 void ExpectCleanEnd(const std::string& dir) {
   auto lines = testing_support::ReadLogMessages(dir + "/log.txt");
-  ASSERT_GE(lines.size(), 4u);
-  EXPECT_EQ(lines.back(), "\"Brimel 0.72\" log close");
-  EXPECT_EQ(lines[lines.size() - 2], "Window  : Destroy main window");
-  EXPECT_EQ(lines[lines.size() - 3], "Engine  : Main Loop stop");
+  // After the loop: the default font's atlas goes while the texture manager
+  // and the context live, then the window, then the log's close line.
+  auto stop = std::find(lines.begin(), lines.end(), "Engine  : Main Loop stop");
+  ASSERT_NE(stop, lines.end());
+  EXPECT_EQ(std::vector<std::string>(stop + 1, lines.end()),
+            (std::vector<std::string>{"Texture : Unload #2\t*Font_FixedSys_0*",
+                                      "Window  : Destroy main window",
+                                      "\"Brimel 0.72\" log close"}));
 }
 
 TEST(WindowProgram, RunsAFewFramesAndShutsDownCleanly) {
