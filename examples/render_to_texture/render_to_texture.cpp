@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "brimel.h"
-#include "examples/common/example.h"
+#include "common/example.h"
 
 namespace {
 

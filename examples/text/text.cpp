@@ -9,7 +9,7 @@
 #include <string>
 
 #include "brimel.h"
-#include "examples/common/example.h"
+#include "common/example.h"
 
 namespace {
 
