@@ -3,13 +3,18 @@
 // captured pixels where each example's feature shows, so a broken feature
 // changes the outcome.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/testing.h"
@@ -311,6 +316,62 @@ TEST(Examples, RenderToTextureShowsTheTextureTwiceAndCapturesBothForms) {
       EXPECT_GT(im->Count(x0, 112, x0 + 256, 368, blue), 20);
     }
   }
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[256];
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  pclose(p);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+// Without a frame budget an example runs until Escape; F12 captures a frame.
+TEST(Examples, InteractiveRunTakesAScreenshotOnF12AndEndsOnEscape) {
+  ScopedWorkDir dir;
+  unsetenv("BRIMEL_EXAMPLE_FRAMES");
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::string exe = std::string(EXAMPLES_DIR) + "/render_to_texture/render_to_texture";
+    execl(exe.c_str(), "render_to_texture", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  std::string window =
+      Shell("timeout 20 xdotool search --sync --name '^Brimel example: render to texture$' | head -n 1");
+  auto ended = [&](double seconds, int* status) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+      if (waitpid(pid, status, WNOHANG) == pid) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  int status = 0;
+  if (window.empty()) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    FAIL() << "no example window appeared";
+  }
+  EXPECT_FALSE(ended(1.0, &status)) << "the example ended without a key";
+  EXPECT_FALSE(std::filesystem::exists("screenshot.bmp"));
+  Shell("xdotool key --window " + window + " F12");
+  for (int i = 0; i < 100 && !std::filesystem::exists("screenshot.bmp"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(std::filesystem::exists("screenshot.bmp")) << "F12 took no screenshot";
+  Shell("xdotool key --window " + window + " Escape");
+  bool done = ended(10, &status);
+  if (!done) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  ASSERT_TRUE(done) << "Escape did not end the example";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Image::FromBmp("screenshot.bmp").Width(), 640);
 }
 
 }  // namespace
