@@ -18,7 +18,7 @@
 /// may be used from any thread.
 ///
 /// Failures are reported by result values (false, 0, -1; given per
-/// operation) and by lines in the log file, never by exceptions.
+/// operation) and by lines in the log file.
 #ifndef BRIMEL_H
 #define BRIMEL_H
 
@@ -446,9 +446,10 @@ struct IWnd : IBase {
   /// second call returns true and does nothing.
   /// @param caption title text; null for none.
   /// @param onTop   keep the window above others.
-  /// @return true when the window and its context exist. Failures log
-  ///         "Window  : Fatal Error ..." or an "OpenGL  : " line and return
-  ///         false.
+  /// @return true when the window and its context exist; false when the
+  ///         window cannot be made ("Window  : Fatal Error ...") or its
+  ///         context cannot ("OpenGL  : " lines). For an adopted window a
+  ///         failed context still returns true: check the log.
   virtual bool Create(const char* caption, bool onTop) = 0;
   /// Slot 4: Adopts a window the host program made (see TWindowHandle), then
   /// runs Create. @return false when a main window already exists, else the
