@@ -25,14 +25,6 @@ KeyInfo LookupKey(int32_t sdlScancode, int32_t sdlKeycode, bool numLock);
 // VK_SHIFT, VK_CONTROL and VK_MENU.
 uint32_t MessageKeyCode(uint32_t vk);
 
-// Windows-1251 byte for a Unicode code point; '?' for code points the code
-// page lacks.
-uint8_t UnicodeToCp1251(uint32_t codePoint);
-// UTF-8 text as Windows-1251 bytes (malformed sequences become '?').
-std::string Utf8ToCp1251(std::string_view utf8);
-// Windows-1251 bytes as UTF-8 (the one undefined byte, 0x98, becomes U+FFFD).
-std::string Cp1251ToUtf8(std::string_view text);
-
 }  // namespace plat
 
 #endif

@@ -6,6 +6,7 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/cp1251.h"
 #include "platform/keys.h"
 #include "platform/window_internal.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/cp1251.h"
 #include "platform/keys.h"
 #include "platform/messages.h"
 #include "platform/window_internal.h"

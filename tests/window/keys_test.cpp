@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "brimel.h"
+#include "platform/cp1251.h"
 #include "platform/keys.h"
 
 namespace {
