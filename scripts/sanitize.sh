@@ -73,8 +73,17 @@ for step in "${steps[@]}"; do
       echo "== build-asan: address,undefined"
       configure build-asan address,undefined
       cmake --build build-asan -j"$jobs"
-      (cd build-asan && ctest --output-on-failure -j"$jobs" "${ctest_args[@]}")
-      repeat_scenario build-asan
+      # SDL unloads the GL library (and with it the Mesa driver) when the
+      # video service closes, and memory that the driver's globals still
+      # point to then looks leaked, with no module left to name it by. A
+      # preloaded driver stays mapped to the end, so the leak check sees its
+      # globals. Preloading it before the sanitizer runtime needs the link
+      # order check off.
+      mesa=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
+      [ -e "$mesa" ] || mesa=
+      (cd build-asan && ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0" LD_PRELOAD=$mesa \
+        ctest --output-on-failure -j"$jobs" "${ctest_args[@]}")
+      ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0" LD_PRELOAD=$mesa repeat_scenario build-asan
       ;;
     tsan)
       echo "== build-tsan: thread"

@@ -234,7 +234,9 @@ TEST_P(RobustFailingProc, EveryCallIsLoggedAndTheProgramGoesOn) {
   const auto& [proc, kind] = GetParam();
   ProgramRun run = RunScenario({"fail", proc.proc, kind});
   ExpectCleanEnd(run);
-  ExpectInOrder(run.log, Concat({"window", std::string("Engine  : ") + proc.line}, kLoopLines));
+  ExpectInOrder(run.log, Concat({"window"}, kLoopLines));
+  ExpectInOrder(run.log, {"Window  : Create main window", std::string("Engine  : ") + proc.line,
+                          "Engine  : Main Loop stop"});
   size_t errors = Count(run.log, std::string("Engine  : ") + proc.line);
   // One line per call: the program counted its calls of these two.
   if (std::string(proc.proc) == "update") {

@@ -32,7 +32,8 @@ int32_t start = 0;
 std::string failing;  // the procedure that fails: update, render, message, active
 bool faults = false;  // fault (null write) instead of an exception
 
-void Fail() {
+// Faults on purpose: the undefined-behaviour checks stay out of the way.
+__attribute__((no_sanitize("undefined"))) void Fail() {
   if (faults) {
     volatile int* nowhere = nullptr;
     *nowhere = 1;
