@@ -125,7 +125,7 @@ class RobustProgram : public ::testing::Test {
   ScopedWorkDir dir_;
 };
 
-// ---- the surroundings ---------------------------------------------------------
+// ---- the surroundings and the states the shutdown meets --------------------------
 
 struct SurroundingCase {
   const char* name;
@@ -137,7 +137,7 @@ struct SurroundingCase {
 
 class RobustSurroundings : public RobustProgram, public ::testing::WithParamInterface<SurroundingCase> {};
 
-TEST_P(RobustSurroundings, ProgramEndsCleanlyWithTheLinesOfTheFault) {
+TEST_P(RobustSurroundings, ProgramEndsCleanlyWithTheExpectedLines) {
   const SurroundingCase& c = GetParam();
   ProgramRun run = RunScenario(c.args, c.env);
   ExpectCleanEnd(run);
@@ -146,12 +146,34 @@ TEST_P(RobustSurroundings, ProgramEndsCleanlyWithTheLinesOfTheFault) {
   EXPECT_GE(run.frames, 5);
 }
 
-const std::string kFixtures = FixturePath("");
-const std::vector<std::string> kFull = {"full", FixturePath(""), "two_tones.ogg"};
+// The shutdown of a window with everything alive: the texture manager frees
+// the fonts first, then its textures, while the context still exists; the
+// window goes last before the log.
+const std::vector<std::string> kFullShutdown = {
+    "Texture : Unload #2\t*Font_FixedSys_0*",
+    "Texture : Unload #5\t*Font_Arial_1*",
+    "Texture : Unload #4\ttarget",
+    "Texture : Unload #3\t*",
+    "VBuffer : Free #0",
+    "Window  : Destroy main window"};
 
 INSTANTIATE_TEST_SUITE_P(
-    Faults, RobustSurroundings,
+    States, RobustSurroundings,
     ::testing::Values(
+        // Everything alive and playing when the handles are released: the
+        // Ogg stream's worker, or the music player, and looping samples.
+        SurroundingCase{"everything_with_ogg_stream",
+                        {},
+                        {"full", FixturePath(""), "two_tones.ogg"},
+                        Concat({"Sound   : DirectSound Initialized", "Sound   : Ogg Vorbis ready", "window", "loaded"},
+                               Concat(kLoopLines, kFullShutdown)),
+                        {}},
+        SurroundingCase{"everything_with_music",
+                        {},
+                        {"full", FixturePath(""), "long.wav"},
+                        Concat({"Sound   : DirectSound Initialized", "window", "loaded"},
+                               Concat(kLoopLines, kFullShutdown)),
+                        {}},
         // No display: the window fails where its class would be registered,
         // never on an invisible driver, and the loop still runs.
         SurroundingCase{"no_display",
@@ -166,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {{"SDL_AUDIODRIVER", "alsa"}, {"AUDIODEV", "hw:63"}},
                         {"full", FixturePath(""), "two_tones.ogg"},
                         Concat({"Sound   : Fatal Error \"DirectSoundCreate\"", "window", "loaded"},
-                               Concat(kLoopLines, {"Window  : Destroy main window"})),
+                               Concat(kLoopLines, kFullShutdown)),
                         {"Sound   : DirectSound Initialized"}},
         SurroundingCase{"no_vorbisfile",
                         {},
@@ -203,6 +225,13 @@ INSTANTIATE_TEST_SUITE_P(
                                Concat(kLoopLines, {"Window  : Destroy main window"})),
                         {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RobustProgram, WithoutAWindowTheShutdownWritesOnlyTheCloseLine) {
+  ProgramRun run = RunScenario({"bare"});
+  ExpectCleanEnd(run);
+  ExpectInOrder(run.log, {"\"Brimel 0.72\" log start", "body end", kClose});
+  EXPECT_EQ(run.log[run.log.size() - 2], "body end");
+}
 
 TEST_F(RobustProgram, UnwritableWorkingFolderMeansNoLogAndTheEngineRuns) {
   ProgramRun run = RunScenario({"run"}, {}, true);
