@@ -37,7 +37,7 @@ configure() {  # <dir> <sanitizers>
 # but no sound device. Every run must exit with 0, report nothing and end its
 # log with the close line.
 repeat_scenario() {  # <build dir>
-  local program=$1/tests/robust/robust_scenario
+  local program=$root/$1/tests/robust/robust_scenario
   local work rc=0
   work=$(mktemp -d)
   tests/support/with-xvfb.sh bash -c '
