@@ -196,9 +196,10 @@ void SlowFirstThenQuit() {
 void CountRender() { ++renders; }
 
 // Fails on every call, a different way each time. A fault leaves the
-// procedure without finishing its stores, so its counter is volatile.
+// procedure without finishing its stores, so its counter is volatile. The
+// faults are on purpose: the undefined-behaviour checks stay out of the way.
 volatile int failingCalls = 0;
-void FailingUpdate() {
+__attribute__((no_sanitize("undefined"))) void FailingUpdate() {
   int kind = failingCalls % 3;
   failingCalls = failingCalls + 1;
   if (kind == 0) throw std::runtime_error("update failed");

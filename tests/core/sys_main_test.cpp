@@ -271,12 +271,14 @@ TEST(CoreFiles, HoldsAgainstASecondProcess) {
 
 namespace {
 
-void NullWrite() {
+// These fault on purpose; the undefined-behaviour checks would stop them
+// before the processor does.
+__attribute__((no_sanitize("undefined"))) void NullWrite() {
   volatile int* volatile p = nullptr;
   *p = 1;
 }
 
-void DivideByZero() {
+__attribute__((no_sanitize("undefined"))) void DivideByZero() {
   volatile int a = 1;
   volatile int b = 0;
   volatile int c = a / b;
