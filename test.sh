@@ -7,3 +7,8 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 cd build
 ctest --output-on-failure -j"$(nproc)" "$@"
+
+# Fuzzing: each target of tests/fuzz is built with clang and runs FUZZ_SECONDS
+# (default 15; 0 skips) from its seeds; about two and a half minutes in all.
+cd ..
+if [ "${FUZZ_SECONDS:-15}" != 0 ]; then ./scripts/fuzz.sh "${FUZZ_SECONDS:-15}"; fi

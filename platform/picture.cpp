@@ -58,7 +58,16 @@ Picture* Decode(const void* mem, size_t size) {
     return nullptr;
   SDL_RWops* rw = SDL_RWFromConstMem(mem, static_cast<int>(size));
   if (!rw) return nullptr;
-  SDL_Surface* loaded = IMG_Load_RW(rw, 1);
+  // Only the four formats textures are made from go to the library. Its
+  // readers for the rest (GIMP, SVG, PNM, PCX, ...) are picked by content
+  // too, and some fault or exhaust memory on a few dozen crafted bytes.
+  SDL_Surface* (*load)(SDL_RWops*) = IMG_isBMP(rw)   ? IMG_LoadBMP_RW
+                                     : IMG_isJPG(rw) ? IMG_LoadJPG_RW
+                                     : IMG_isPNG(rw) ? IMG_LoadPNG_RW
+                                     : IMG_isGIF(rw) ? IMG_LoadGIF_RW
+                                                     : nullptr;
+  SDL_Surface* loaded = load ? load(rw) : nullptr;
+  SDL_RWclose(rw);
   if (!loaded) return nullptr;
   SDL_Surface* bgra = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_BGRA32, 0);
   SDL_FreeSurface(loaded);

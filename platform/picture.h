@@ -1,5 +1,5 @@
-// Picture loader: decodes the image formats the system's image library reads
-// (BMP, JPEG, GIF, PNG and the rest it detects by content).
+// Picture loader: decodes BMP, JPEG, GIF and PNG, told apart by content,
+// through the system's image library. Other formats are refused.
 #ifndef BRIMEL_PLATFORM_PICTURE_H
 #define BRIMEL_PLATFORM_PICTURE_H
 

@@ -5,7 +5,10 @@
 // and the player's music switched, a font made and freed), so anything those
 // paths fail to give back piles up over a long run.
 //
-//   scenario [seconds]      runs that long (default: until Escape)
+//   scenario [seconds [swap]]   runs that long (0 or none: until Escape),
+//                               replacing what it holds every swap seconds
+//                               (default 20; shorter makes a leak on those
+//                               paths show sooner)
 //
 // Reads from the working directory: "stream1.ogg", "stream2.ogg",
 // "music1.mid", "music2.wav", "sample.wav". Logs "fps N" once a second.
@@ -18,7 +21,7 @@ namespace {
 
 constexpr int32_t kUps = 50;
 constexpr int32_t kSampleEvery = 12;   // updates: about four samples a second
-constexpr int32_t kSwapEvery = 20 * kUps;
+int64_t swapEvery = 20 * kUps;  // updates
 
 int64_t limitUpdates = 0;  // 0: no limit
 int64_t updates = 0;
@@ -57,7 +60,7 @@ void Update() {
     const float x = static_cast<float>((updates / kSampleEvery) % 21 - 10);
     gSnd->Play(sample, false, x, 0.0f, 2.0f);
   }
-  if (updates % kSwapEvery == 0) Swap();
+  if (updates % swapEvery == 0) Swap();
   if (limitUpdates > 0 && updates >= limitUpdates) gEng->Quit();
 }
 
@@ -83,6 +86,7 @@ void Message(uint32_t msg, uint32_t wParam, int32_t) {
 
 int main(int argc, char** argv) {
   if (argc > 1) limitUpdates = std::atoll(argv[1]) * kUps;
+  if (argc > 2 && std::atoll(argv[2]) > 0) swapEvery = std::atoll(argv[2]) * kUps;
   if (!gWnd->Create("scenario", false)) return 1;
   gWnd->SetMode(false, 640, 480, 32, 0);
   gOGL->Set2D(0, 0, 640, 480);
