@@ -9,6 +9,6 @@ cd build
 ctest --output-on-failure -j"$(nproc)" "$@"
 
 # Fuzzing: each target of tests/fuzz is built with clang and runs FUZZ_SECONDS
-# (default 15; 0 skips) from its seeds; about two and a half minutes in all.
+# (default 25; 0 skips) from its seeds; about two and a half minutes in all.
 cd ..
-if [ "${FUZZ_SECONDS:-15}" != 0 ]; then ./scripts/fuzz.sh "${FUZZ_SECONDS:-15}"; fi
+if [ "${FUZZ_SECONDS:-25}" != 0 ]; then ./scripts/fuzz.sh "${FUZZ_SECONDS:-25}"; fi
