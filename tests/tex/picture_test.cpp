@@ -190,6 +190,9 @@ TEST(TexPicture, RefusesWhatItCannotDecodeCompletely) {
     EXPECT_FALSE(FromMemory(c.bytes).ok);
   }
   EXPECT_FALSE(FromFile(FixturePath("tex/cut.jpg")).ok);
+  // A chunk whose length runs past the end of the file: the image library
+  // would read on forever.
+  EXPECT_FALSE(FromFile(FixturePath("tex/chunk_past_end.png")).ok);
   EXPECT_FALSE(FromFile(FixturePath("tex/missing.png")).ok);
   int32_t w, h, bpp;
   void* data = nullptr;
