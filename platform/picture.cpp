@@ -50,15 +50,42 @@ bool JpegComplete(const uint8_t* p, size_t n) {
   return false;
 }
 
+// Walks the chunks of a PNG stream and tells whether each lies inside the
+// block and the end chunk is there. The library's reader does not stop at
+// the end of its input: a chunk that runs past it is read again from the
+// stale buffer, forever.
+bool PngComplete(const uint8_t* p, size_t n) {
+  size_t i = 8;  // after the signature
+  while (i + 12 <= n) {
+    const size_t len = static_cast<size_t>(p[i]) << 24 | static_cast<size_t>(p[i + 1]) << 16 |
+                       static_cast<size_t>(p[i + 2]) << 8 | p[i + 3];
+    if (len > n - i - 12) return false;
+    if (std::memcmp(p + i + 4, "IEND", 4) == 0) return true;
+    i += 12 + len;
+  }
+  return false;
+}
+
 Picture* Decode(const void* mem, size_t size) {
   if (!mem || size == 0) return nullptr;
   const uint8_t* bytes = static_cast<const uint8_t*>(mem);
   if (size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF &&
       !JpegComplete(bytes, size))
     return nullptr;
+  if (size >= 4 && std::memcmp(bytes, "\x89PNG", 4) == 0 && !PngComplete(bytes, size))
+    return nullptr;
   SDL_RWops* rw = SDL_RWFromConstMem(mem, static_cast<int>(size));
   if (!rw) return nullptr;
-  SDL_Surface* loaded = IMG_Load_RW(rw, 1);
+  // Only the four formats textures are made from go to the library. Its
+  // readers for the rest (GIMP, SVG, PNM, PCX, ...) are picked by content
+  // too, and some fault or exhaust memory on a few dozen crafted bytes.
+  SDL_Surface* (*load)(SDL_RWops*) = IMG_isBMP(rw)   ? IMG_LoadBMP_RW
+                                     : IMG_isJPG(rw) ? IMG_LoadJPG_RW
+                                     : IMG_isPNG(rw) ? IMG_LoadPNG_RW
+                                     : IMG_isGIF(rw) ? IMG_LoadGIF_RW
+                                                     : nullptr;
+  SDL_Surface* loaded = load ? load(rw) : nullptr;
+  SDL_RWclose(rw);
   if (!loaded) return nullptr;
   SDL_Surface* bgra = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_BGRA32, 0);
   SDL_FreeSurface(loaded);

@@ -1,5 +1,5 @@
-// Picture loader: decodes the image formats the system's image library reads
-// (BMP, JPEG, GIF, PNG and the rest it detects by content).
+// Picture loader: decodes BMP, JPEG, GIF and PNG, told apart by content,
+// through the system's image library. Other formats are refused.
 #ifndef BRIMEL_PLATFORM_PICTURE_H
 #define BRIMEL_PLATFORM_PICTURE_H
 
@@ -13,7 +13,8 @@ struct Picture;
 // Null when the file is missing or unreadable or holds no picture the library
 // decodes completely. A JPEG whose data stops before its end-of-image marker
 // counts as undecodable: the library would fill the missing rows with grey
-// and report success.
+// and report success. A PNG whose chunks run past its end is refused too: the
+// library would never return from it.
 Picture* PictureLoadFile(const char* fileName);
 // The same for a caller's block; the block is not kept.
 Picture* PictureLoadMemory(const void* mem, int32_t size);

@@ -176,11 +176,23 @@ TEST(TexPicture, RefusesWhatItCannotDecodeCompletely) {
                         Case{"jpeg cut inside its headers", cut.substr(0, 100)},
                         Case{"png cut short", png.substr(0, png.size() / 2)},
                         Case{"garbage", std::string(300, 'x')}, Case{"one byte", "B"},
-                        Case{"bmp header only", MakeBmp(24, false).substr(0, 54)}}) {
+                        Case{"bmp header only", MakeBmp(24, false).substr(0, 54)},
+                        // Formats the image library reads besides ours are
+                        // refused: a well-formed one, and 41 crafted bytes
+                        // its GIMP reader faults or runs out of memory on.
+                        Case{"pnm", std::string("P6\n2 1\n255\n\xff\0\0\0\xff\0", 17)},
+                        Case{"svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2\" "
+                                    "height=\"2\"><rect width=\"2\" height=\"2\"/></svg>"},
+                        Case{"gimp xcf", std::string("gimp xcf \x02\x36\xb5\xb4\x24\0\0\x01\x1d"
+                                                     "\0\xb5\xb4\x24\0\0\x01\x1d\0\0\0\x01\0\0"
+                                                     "\0\0\x01\0\0\0\x30\xff\xff", 41)}}) {
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(FromMemory(c.bytes).ok);
   }
   EXPECT_FALSE(FromFile(FixturePath("tex/cut.jpg")).ok);
+  // A chunk whose length runs past the end of the file: the image library
+  // would read on forever.
+  EXPECT_FALSE(FromFile(FixturePath("tex/chunk_past_end.png")).ok);
   EXPECT_FALSE(FromFile(FixturePath("tex/missing.png")).ok);
   int32_t w, h, bpp;
   void* data = nullptr;

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Writes the seed corpora of the shader, picture and Ogg fuzz targets (the TGA
+# seeds come from make-tga-seeds.py). Needs python3, ImageMagick's convert,
+# sox and oggenc. Seeds are kept small: the fuzzer grows them itself.
+set -euo pipefail
+cd "$(dirname "$0")/corpus"
+mkdir -p shader picture ogg
+
+# Shader texts. The first byte chooses the name filter: '1' none, '0' the name
+# that follows, ended by a zero byte.
+printf '1[VP v]\r\nvoid main() { gl_Position = ftransform(); }\r\n[FP f]\r\nvoid main() { gl_FragColor = vec4(1.0); }' >shader/two_sections.txt
+printf '0water\0pre\r\n[VP water]\r\nuniform float t;\r\n\r\nvoid main() {}\r\n[FP water]\r\nvoid main() {}\r\n[VP sky]\r\nx\r\n' >shader/named.txt
+printf '1[FP]\r\n[VP-x]y]\r\nbody\n[FP z\r\nlast' >shader/odd_headers.txt
+
+# Pictures: a 4x4 image of four colours in each format, a progressive JPEG,
+# a JPEG cut before its end, a transparent GIF, a half-transparent PNG.
+convert -size 2x2 xc:red xc:lime +append \( -size 2x2 xc:blue xc:white +append \) -append quad.ppm
+for ext in bmp png gif; do convert quad.ppm "picture/quad.$ext"; done
+convert quad.ppm -quality 90 picture/quad.jpg
+convert quad.ppm -interlace JPEG -quality 90 picture/progressive.jpg
+head -c 300 picture/quad.jpg >picture/cut.jpg
+convert quad.ppm -transparent red picture/trans.gif
+convert quad.ppm -define png:color-type=6 -alpha set -channel A -evaluate set 50% picture/alpha.png
+rm -f quad.ppm
+
+# Ogg Vorbis: short mono and stereo files.
+sox -n -r 8000 -c 1 ogg/mono8000.ogg synth 0.05 sine 440
+sox -n -r 44100 -c 2 ogg/stereo44100.ogg synth 0.1 sine 440 sine 660

@@ -1,0 +1,41 @@
+// Fuzz target for the picture loader entry (the formats of the system's image
+// library, read from a memory block): any bytes give false or a block of
+// Width x Height opaque 32-bit pixels, never a fault.
+// fuzz-sources: graphics/g_bjg.cpp platform/picture.cpp
+// fuzz-libs: sdl2 SDL2_image
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "graphics/g_bjg.h"
+
+// A few dozen bytes of GIF or PNG header can declare a picture of gigabytes,
+// which the image library then allocates: here such allocations fail instead
+// (as they would on a small machine), which the loader must survive.
+extern "C" const char* __asan_default_options() {
+  return "allocator_may_return_null=1:max_allocation_size_mb=32";
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+  if (size > 1 << 20) return 0;
+  // GIF input reaches a heap overflow inside the library's GIF reader within
+  // seconds (see tests/fuzz/library-faults/); skipped so that a run reports
+  // faults of ours, not that one over and over.
+  if (size >= 4 && std::memcmp(bytes, "GIF8", 4) == 0) return 0;
+  int32_t width = 0, height = 0, bpp = 0;
+  void* data = nullptr;
+  try {
+    if (!LoadBJGFromMemory(bytes, static_cast<int32_t>(size), width, height, bpp, data)) return 0;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  if (width <= 0 || height <= 0 || bpp != 32 || !data) std::abort();
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+  for (size_t i = 3; i < n; i += 4)
+    if (p[i] != 255) std::abort();
+  std::free(data);
+  return 0;
+}
