@@ -88,7 +88,10 @@ TEST(WindowProgram, EscapeAsARealKeyEndsTheLoop) {
   std::string geometry = Output(("xdotool getwindowgeometry " + id).c_str());
   EXPECT_NE(geometry.find("Position: 0,0"), std::string::npos) << geometry;
   EXPECT_NE(geometry.find("Geometry: 640x480"), std::string::npos) << geometry;
-  ASSERT_EQ(std::system(("xdotool key --window " + id + " Escape").c_str()), 0);
+  // xdotool's exit status is not looked at: the program may end and destroy
+  // its window between the key's press and its release, which xdotool then
+  // reports as an error.
+  [[maybe_unused]] int sent = std::system(("xdotool key --window " + id + " Escape").c_str());
   int status = Finish(pid);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
