@@ -88,10 +88,11 @@ for step in "${steps[@]}"; do
     tsan)
       echo "== build-tsan: thread"
       configure build-tsan thread
-      # Only the threaded parts: ctest lists the rest as not built.
+      # Only the threaded parts: ctest lists the other test programs as not
+      # built; the soak run drives whole programs that are not built here.
       cmake --build build-tsan -j"$jobs" --target sound_device_test sound_snd_test \
         music_ogg_stream_test music_test music_notify_test
-      (cd build-tsan && ctest --output-on-failure -j"$jobs" -E '_NOT_BUILT$' "${ctest_args[@]}")
+      (cd build-tsan && ctest --output-on-failure -j"$jobs" -E '_NOT_BUILT$|^soak_' "${ctest_args[@]}")
       ;;
     *)
       echo "unknown step: $step (asan or tsan)" >&2

@@ -11,6 +11,7 @@
 
 #include "brimel.h"
 #include "demo/tiles.h"
+#include "support/engine.h"
 #include "support/testing.h"
 
 IEng* gEng = nullptr;
@@ -77,28 +78,37 @@ void CaptureFirstFrame() {
   gEng->Quit();
 }
 
+// The demo talks to the engine through the process-wide handles; the test
+// defines them above and fills them the way the entry unit does.
+testing_support::EngineHandles* engine = nullptr;
+
 void StartEngine() {
-  gEng = GetEngine("log.txt");
-  gLog = gEng->Log();
-  gWnd = gEng->Wnd();
-  gOGL = gEng->OGL();
-  gInp = gEng->Inp();
-  gVBO = gEng->VBO();
-  gTex = gEng->Tex();
-  gVFP = gEng->VFP();
-  gVec = gEng->Vec();
-  gSnd = gEng->Snd();
+  engine = new testing_support::EngineHandles("log.txt");
+  gEng = engine->eng;
+  gLog = engine->log;
+  gWnd = engine->wnd;
+  gOGL = engine->ogl;
+  gInp = engine->inp;
+  gVBO = engine->vbo;
+  gTex = engine->tex;
+  gVFP = engine->vfp;
+  gVec = engine->vec;
+  gSnd = engine->snd;
 }
 
 void StopEngine() {
-  for (IBase** h : {reinterpret_cast<IBase**>(&gSnd), reinterpret_cast<IBase**>(&gVec),
-                    reinterpret_cast<IBase**>(&gVFP), reinterpret_cast<IBase**>(&gTex),
-                    reinterpret_cast<IBase**>(&gVBO), reinterpret_cast<IBase**>(&gInp),
-                    reinterpret_cast<IBase**>(&gOGL), reinterpret_cast<IBase**>(&gWnd),
-                    reinterpret_cast<IBase**>(&gEng), reinterpret_cast<IBase**>(&gLog)}) {
-    if (*h) (*h)->Release();
-    *h = nullptr;
-  }
+  delete engine;
+  engine = nullptr;
+  gEng = nullptr;
+  gLog = nullptr;
+  gWnd = nullptr;
+  gOGL = nullptr;
+  gInp = nullptr;
+  gVBO = nullptr;
+  gTex = nullptr;
+  gVFP = nullptr;
+  gVec = nullptr;
+  gSnd = nullptr;
 }
 
 std::string PatternPath() { return std::string(BRIMEL_BINARY_DIR) + "/demo/pattern.bmp"; }

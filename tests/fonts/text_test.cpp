@@ -11,6 +11,7 @@
 #include "brimel.h"
 #include "core/com.h"
 #include "graphics/tex.h"
+#include "support/engine.h"
 #include "support/testing.h"
 
 namespace {
@@ -22,43 +23,11 @@ constexpr int kW = 640;
 constexpr int kH = 480;
 
 // One engine with its window and context, released in the entry unit's order.
-class Engine {
+class Engine : public testing_support::EngineHandles {
  public:
-  Engine() {
-    eng = GetEngine("log.txt");
-    log = eng->Log();
-    wnd = eng->Wnd();
-    ogl = eng->OGL();
-    inp = eng->Inp();
-    vbo = eng->VBO();
-    tex = eng->Tex();
-    vfp = eng->VFP();
-    vec = eng->Vec();
-    snd = eng->Snd();
-    created = wnd->Create("fonts", false);
-  }
-  ~Engine() { Stop(); }
-  void Stop() {
-    for (IBase** h : {reinterpret_cast<IBase**>(&snd), reinterpret_cast<IBase**>(&vec),
-                      reinterpret_cast<IBase**>(&vfp), reinterpret_cast<IBase**>(&tex),
-                      reinterpret_cast<IBase**>(&vbo), reinterpret_cast<IBase**>(&inp),
-                      reinterpret_cast<IBase**>(&ogl), reinterpret_cast<IBase**>(&wnd),
-                      reinterpret_cast<IBase**>(&eng), reinterpret_cast<IBase**>(&log)}) {
-      if (*h) (*h)->Release();
-      *h = nullptr;
-    }
-  }
+  Engine() { created = wnd->Create("fonts", false); }
+  void Stop() { Release(); }
 
-  IEng* eng = nullptr;
-  ILog* log = nullptr;
-  IWnd* wnd = nullptr;
-  IOGL* ogl = nullptr;
-  IInp* inp = nullptr;
-  IVBO* vbo = nullptr;
-  ITex* tex = nullptr;
-  IVFP* vfp = nullptr;
-  IVec* vec = nullptr;
-  ISnd* snd = nullptr;
   bool created = false;
 };
 

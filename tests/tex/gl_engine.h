@@ -9,35 +9,27 @@
 #include "brimel.h"
 #include "support/testing.h"
 
-class GlEngine {
+#include "support/engine.h"
+
+// The working folder comes first, so the engine starts inside it.
+struct GlWorkDir {
+  testing_support::ScopedWorkDir dir_;
+};
+
+class GlEngine : private GlWorkDir, public testing_support::EngineHandles {
  public:
   GlEngine();
-  ~GlEngine() { Shutdown(); }
-  GlEngine(const GlEngine&) = delete;
-  GlEngine& operator=(const GlEngine&) = delete;
 
   // Creates the main window and its context; false when that failed.
   bool Open();
   // Releases every handle in the entry unit's order (idempotent).
-  void Shutdown();
+  void Shutdown() { Release(); }
   // Log lines without their time stamps.
   std::vector<std::string> Log() const;
   // Log lines of the texture manager only, without the tag.
   std::vector<std::string> TexLog() const;
 
-  IEng* eng = nullptr;
-  ILog* log = nullptr;
-  IWnd* wnd = nullptr;
-  IOGL* ogl = nullptr;
-  IInp* inp = nullptr;
-  IVBO* vbo = nullptr;
-  ITex* tex = nullptr;
-  IVFP* vfp = nullptr;
-  ISnd* snd = nullptr;
-  IVec* vec = nullptr;
-
  private:
-  testing_support::ScopedWorkDir dir_;
   std::string logPath_;
 };
 

@@ -1,0 +1,36 @@
+// The ten handles of a whole engine, taken and released as the entry unit
+// does, for tests that run a program's shape without linking the entry unit
+// (so the engine starts in the test's own working folder).
+#ifndef BRIMEL_TESTS_SUPPORT_ENGINE_H
+#define BRIMEL_TESTS_SUPPORT_ENGINE_H
+
+#include "brimel.h"
+
+namespace testing_support {
+
+struct EngineHandles {
+  // GetEngine(logFileName), then the getters in the entry unit's order.
+  explicit EngineHandles(const char* logFileName = "log.txt");
+  ~EngineHandles() { Release(); }
+  EngineHandles(const EngineHandles&) = delete;
+  EngineHandles& operator=(const EngineHandles&) = delete;
+
+  // Releases every handle in the entry unit's order, so the objects are
+  // destroyed in that order; a second call does nothing.
+  void Release();
+
+  IEng* eng = nullptr;
+  ILog* log = nullptr;
+  IWnd* wnd = nullptr;
+  IOGL* ogl = nullptr;
+  IInp* inp = nullptr;
+  IVBO* vbo = nullptr;
+  ITex* tex = nullptr;
+  IVFP* vfp = nullptr;
+  IVec* vec = nullptr;
+  ISnd* snd = nullptr;
+};
+
+}  // namespace testing_support
+
+#endif
