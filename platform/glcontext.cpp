@@ -9,18 +9,18 @@ namespace plat::gl {
 
 namespace {
 
-struct FormatSpec {
+struct FormatRequest {
   int32_t colorBits;
   int32_t depthBits;
   int32_t stencilBits;
   bool doubleBuffer;
   int32_t samples;
-  bool operator==(const FormatSpec&) const = default;
+  bool operator==(const FormatRequest&) const = default;
 };
 
 // Index 1 is the engine's standard request; never freed (see window.cpp).
 struct Formats {
-  std::vector<FormatSpec> specs{{32, 24, 8, true, 0}};
+  std::vector<FormatRequest> requests{{32, 24, 8, true, 0}};
   std::vector<GLContext> contexts;
 };
 
@@ -29,21 +29,21 @@ Formats& F() {
   return *formats;
 }
 
-int32_t IndexOf(const FormatSpec& spec) {
-  auto& specs = F().specs;
-  auto it = std::find(specs.begin(), specs.end(), spec);
-  if (it != specs.end()) return static_cast<int32_t>(it - specs.begin()) + 1;
-  specs.push_back(spec);
-  return static_cast<int32_t>(specs.size());
+int32_t IndexOf(const FormatRequest& request) {
+  auto& requests = F().requests;
+  auto it = std::find(requests.begin(), requests.end(), request);
+  if (it != requests.end()) return static_cast<int32_t>(it - requests.begin()) + 1;
+  requests.push_back(request);
+  return static_cast<int32_t>(requests.size());
 }
 
-const FormatSpec* SpecOf(int32_t format) {
-  auto& specs = F().specs;
-  if (format < 1 || static_cast<size_t>(format) > specs.size()) return nullptr;
-  return &specs[static_cast<size_t>(format) - 1];
+const FormatRequest* RequestOf(int32_t format) {
+  auto& requests = F().requests;
+  if (format < 1 || static_cast<size_t>(format) > requests.size()) return nullptr;
+  return &requests[static_cast<size_t>(format) - 1];
 }
 
-void SetAttributes(const FormatSpec& s) {
+void SetAttributes(const FormatRequest& s) {
   int channel = s.colorBits >= 24 ? 8 : s.colorBits >= 15 ? 5 : s.colorBits > 0 ? 3 : 0;
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channel);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, channel);
@@ -65,9 +65,9 @@ int32_t ChooseMultisample(DeviceContext dc, const int32_t* intAttribs, const flo
                           uint32_t maxFormats, int32_t* formats, uint32_t* numFormats) {
   if (numFormats) *numFormats = 0;
   detail::WindowRec* rec = detail::Find(dc);
-  const FormatSpec* base = rec ? SpecOf(rec->format) : nullptr;
+  const FormatRequest* base = rec ? RequestOf(rec->format) : nullptr;
   if (!base || !formats || !numFormats) return 0;
-  FormatSpec want = *base;
+  FormatRequest want = *base;
   bool toWindow = true, withGl = true;
   int32_t sampleBuffers = 0;
   want.samples = 0;
@@ -110,9 +110,9 @@ namespace plat::detail {
 int GlContextCount() { return static_cast<int>(gl::F().contexts.size()); }
 
 bool ApplyFormatAttributes(int32_t format) {
-  const gl::FormatSpec* spec = gl::SpecOf(format > 0 ? format : 1);
-  if (!spec) return false;
-  gl::SetAttributes(*spec);
+  const gl::FormatRequest* request = gl::RequestOf(format > 0 ? format : 1);
+  if (!request) return false;
+  gl::SetAttributes(*request);
   return true;
 }
 
@@ -135,28 +135,28 @@ int32_t ChoosePixelFormat(DeviceContext dc, const PixelFormatDescriptor& pfd) {
 
 bool SetPixelFormat(DeviceContext dc, int32_t format, const PixelFormatDescriptor&) {
   detail::WindowRec* rec = detail::Find(dc);
-  const FormatSpec* spec = SpecOf(format);
-  if (!rec || !spec) return false;
+  const FormatRequest* request = RequestOf(format);
+  if (!rec || !request) return false;
   if (rec->format == 0) {
     if (!(SDL_GetWindowFlags(rec->sdl) & SDL_WINDOW_OPENGL)) return false;
     rec->format = format;
     return true;
   }
-  const FormatSpec* has = SpecOf(rec->format);
-  return has && *has == *spec;
+  const FormatRequest* has = RequestOf(rec->format);
+  return has && *has == *request;
 }
 
 int32_t FormatSamples(int32_t format) {
-  const FormatSpec* spec = SpecOf(format);
-  return spec ? spec->samples : 0;
+  const FormatRequest* request = RequestOf(format);
+  return request ? request->samples : 0;
 }
 
 GLContext CreateContext(DeviceContext dc) {
   detail::WindowRec* rec = detail::Find(dc);
   if (!rec) return nullptr;
   // The context's configuration must match the window's visual.
-  if (const FormatSpec* spec = SpecOf(rec->format)) SetAttributes(*spec);
-  else SetAttributes(F().specs[0]);
+  if (const FormatRequest* request = RequestOf(rec->format)) SetAttributes(*request);
+  else SetAttributes(F().requests[0]);
   SDL_GLContext rc = SDL_GL_CreateContext(rec->sdl);
   if (!rc) return nullptr;
   F().contexts.push_back(rc);

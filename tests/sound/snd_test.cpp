@@ -17,13 +17,13 @@ namespace {
 // periods), at 80% of full scale.
 const double kAmp = 26000;
 std::string ToneWav() {
-  wb::Spec s;
+  wb::WavLayout s;
   s.data = wb::Tone(1000, 44100, kAmp, 4410);
   return wb::Build(s);
 }
 // A constant level: voices add up exactly whatever their phase.
 std::string ShortWav(int16_t level = 1000) {
-  wb::Spec s;
+  wb::WavLayout s;
   s.data = wb::Level(level, 64);
   return wb::Build(s);
 }

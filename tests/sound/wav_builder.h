@@ -19,7 +19,7 @@ inline std::string Chunk(const std::string& id, const std::string& body) {
   return c;
 }
 
-struct Spec {
+struct WavLayout {
   std::string riff = "RIFF";
   std::string wave = "WAVE";
   uint16_t tag = 1;
@@ -34,7 +34,7 @@ struct Spec {
   int64_t dataSize = -1;    // the size written in the data chunk; -1: the real one
 };
 
-inline std::string Build(const Spec& s) {
+inline std::string Build(const WavLayout& s) {
   uint16_t align = s.blockAlign ? s.blockAlign : uint16_t(s.channels * s.bits / 8);
   std::string fmt = U16(s.tag) + U16(s.channels) + U32(s.rate) + U32(s.rate * align) + U16(align) +
                     U16(s.bits) + s.fmtExtra;

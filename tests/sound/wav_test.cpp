@@ -9,8 +9,8 @@ namespace wb = wav_builder;
 
 namespace {
 
-wb::Spec Level(int16_t level) {
-  wb::Spec s;
+wb::WavLayout Level(int16_t level) {
+  wb::WavLayout s;
   s.data = wb::Level(level, 256);
   return s;
 }
@@ -30,19 +30,19 @@ TEST_F(SndTest, FindsTheFormatAndDataChunksWhereverTheyAre) {
     int16_t left, right;
   };
   auto with = [](int16_t level, auto change) {
-    wb::Spec s = Level(level);
+    wb::WavLayout s = Level(level);
     change(s);
     return wb::Build(s);
   };
   const std::string list = wb::Chunk("LIST", std::string("INFOISFT\x06\x00\x00\x00Brimel", 18));
   std::vector<Case> cases = {
-      {"canonical", with(1001, [](wb::Spec&) {}), 1001, 1001},
-      {"list first", with(1002, [&](wb::Spec& s) { s.before = list; }), 1002, 1002},
-      {"odd chunk between", with(1003, [](wb::Spec& s) { s.between = wb::Chunk("bext", "abcdefg"); }), 1003, 1003},
-      {"18-byte format", with(1004, [](wb::Spec& s) { s.fmtExtra = wb::U16(0); }), 1004, 1004},
-      {"extensible", with(1005, [](wb::Spec& s) { s.tag = 0xFFFE; s.fmtExtra = ExtensiblePcm(); }), 1005, 1005},
-      {"bad block align", with(1006, [](wb::Spec& s) { s.blockAlign = 0xFFFF; }), 1006, 1006},
-      {"8-bit stereo", with(0, [](wb::Spec& s) {
+      {"canonical", with(1001, [](wb::WavLayout&) {}), 1001, 1001},
+      {"list first", with(1002, [&](wb::WavLayout& s) { s.before = list; }), 1002, 1002},
+      {"odd chunk between", with(1003, [](wb::WavLayout& s) { s.between = wb::Chunk("bext", "abcdefg"); }), 1003, 1003},
+      {"18-byte format", with(1004, [](wb::WavLayout& s) { s.fmtExtra = wb::U16(0); }), 1004, 1004},
+      {"extensible", with(1005, [](wb::WavLayout& s) { s.tag = 0xFFFE; s.fmtExtra = ExtensiblePcm(); }), 1005, 1005},
+      {"bad block align", with(1006, [](wb::WavLayout& s) { s.blockAlign = 0xFFFF; }), 1006, 1006},
+      {"8-bit stereo", with(0, [](wb::WavLayout& s) {
          s.channels = 2;
          s.bits = 8;
          s.data = std::string(256, '\x90') ;
@@ -77,11 +77,11 @@ TEST_F(SndTest, FindsTheFormatAndDataChunksWhereverTheyAre) {
 
 TEST_F(SndTest, BadFilesGiveTheirLineAndNoEntry) {
   auto with = [](auto change) {
-    wb::Spec s = Level(1000);
+    wb::WavLayout s = Level(1000);
     change(s);
     return wb::Build(s);
   };
-  const std::string good = with([](wb::Spec&) {});
+  const std::string good = with([](wb::WavLayout&) {});
   std::string shortFormat = "WAVE" + wb::Chunk("fmt ", std::string(14, '\x01')) + wb::Chunk("data", "abcd");
   shortFormat = "RIFF" + wb::U32(uint32_t(shortFormat.size())) + shortFormat;
   struct Case {
@@ -90,26 +90,26 @@ TEST_F(SndTest, BadFilesGiveTheirLineAndNoEntry) {
     const char* line;
   };
   const Case cases[] = {
-      {"4-bit", with([](wb::Spec& s) { s.bits = 4; }), "Invalid wave format \""},
-      {"rifx", with([](wb::Spec& s) { s.riff = "RIFX"; }), "Invalid wave format \""},
-      {"no wave", with([](wb::Spec& s) { s.wave = "AVI "; }), "Invalid wave format \""},
+      {"4-bit", with([](wb::WavLayout& s) { s.bits = 4; }), "Invalid wave format \""},
+      {"rifx", with([](wb::WavLayout& s) { s.riff = "RIFX"; }), "Invalid wave format \""},
+      {"no wave", with([](wb::WavLayout& s) { s.wave = "AVI "; }), "Invalid wave format \""},
       {"cut in the header", good.substr(0, 30), "Invalid wave format \""},
       {"cut in the riff header", good.substr(0, 10), "Invalid wave format \""},
       {"empty", "", "Invalid wave format \""},
       {"no data chunk", good.substr(0, 36), "Invalid wave format \""},
       {"short format chunk", shortFormat, "Invalid wave format \""},
-      {"oversized data", with([](wb::Spec& s) { s.dataSize = 513; }), "Error Loading \""},
-      {"huge data", with([](wb::Spec& s) { s.dataSize = 0xFFFFFFF0u; }), "Error Loading \""},
-      {"zero channels", with([](wb::Spec& s) { s.channels = 0; s.blockAlign = 2; }),
+      {"oversized data", with([](wb::WavLayout& s) { s.dataSize = 513; }), "Error Loading \""},
+      {"huge data", with([](wb::WavLayout& s) { s.dataSize = 0xFFFFFFF0u; }), "Error Loading \""},
+      {"zero channels", with([](wb::WavLayout& s) { s.channels = 0; s.blockAlign = 2; }),
        "Can't create sound buffer for \""},
-      {"adpcm", with([](wb::Spec& s) { s.tag = 2; }), "Can't create sound buffer for \""},
-      {"24-bit", with([](wb::Spec& s) { s.bits = 24; }), "Can't create sound buffer for \""},
-      {"extensible float", with([](wb::Spec& s) {
+      {"adpcm", with([](wb::WavLayout& s) { s.tag = 2; }), "Can't create sound buffer for \""},
+      {"24-bit", with([](wb::WavLayout& s) { s.bits = 24; }), "Can't create sound buffer for \""},
+      {"extensible float", with([](wb::WavLayout& s) {
          s.tag = 0xFFFE;
          s.fmtExtra = ExtensiblePcm();
          s.fmtExtra[8] = '\x03';
        }), "Can't create sound buffer for \""},
-      {"no samples", with([](wb::Spec& s) { s.data.clear(); }), "Can't create sound buffer for \""},
+      {"no samples", with([](wb::WavLayout& s) { s.data.clear(); }), "Can't create sound buffer for \""},
   };
   Init();
   for (const Case& c : cases) {
@@ -123,7 +123,7 @@ TEST_F(SndTest, BadFilesGiveTheirLineAndNoEntry) {
 }
 
 TEST_F(SndTest, LoadsFilesByName) {
-  wb::Spec s = Level(1000);
+  wb::WavLayout s = Level(1000);
   testing_support::WriteFile(dir_.Path() + "/level.wav", wb::Build(s));
   Init();
   EXPECT_EQ(snd_->Load("level.wav", 0), 0);
