@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "brimel.h"
+#include "step_recorder.h"
 #include "core/com.h"
 #include "platform/joystick.h"
 #include "support/testing.h"
@@ -41,24 +42,6 @@ struct VirtualJoystick {
   void Detach() { SDL_JoystickDetachVirtual(index); }
 };
 
-// What the program's update procedure saw in the last step.
-struct Seen {
-  int32_t lastKey = INT_MIN;
-  std::vector<bool> down;
-  int32_t wheel = INT_MIN;
-  TVector3 mouse{};
-};
-Seen seen;
-std::vector<int32_t> watched;
-IInp* stepInp = nullptr;
-
-void RecordStep() {
-  seen.lastKey = stepInp->LastKey();
-  seen.wheel = stepInp->WDelta();
-  stepInp->MDelta(seen.mouse);
-  seen.down.clear();
-  for (int32_t k : watched) seen.down.push_back(stepInp->Down(k));
-}
 
 // An engine in a fresh working directory; SDL's joystick system is up before
 // it starts, so virtual joysticks attached by the fixture are found.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "brimel.h"
+#include "step_recorder.h"
 #include "core/com.h"
 #include "platform/cursor.h"
 #include "platform/messages.h"
@@ -22,24 +23,6 @@ using testing_support::ScopedWorkDir;
 
 namespace {
 
-// What the program's update procedure saw in the last step.
-struct Seen {
-  int32_t lastKey = INT_MIN;
-  std::vector<bool> down;
-  int32_t wheel = INT_MIN;
-  TVector3 mouse{};
-};
-Seen seen;
-std::vector<int32_t> watched;
-IInp* stepInp = nullptr;
-
-void RecordStep() {
-  seen.lastKey = stepInp->LastKey();
-  seen.wheel = stepInp->WDelta();
-  stepInp->MDelta(seen.mouse);
-  seen.down.clear();
-  for (int32_t k : watched) seen.down.push_back(stepInp->Down(k));
-}
 
 void Xdo(const std::string& args) {
   ASSERT_EQ(0, std::system(("xdotool " + args + " 2>/dev/null").c_str())) << args;
