@@ -1,5 +1,7 @@
 #include "platform/picture.h"
 
+#include "platform/gif.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -66,6 +68,29 @@ bool PngComplete(const uint8_t* p, size_t n) {
   return false;
 }
 
+// GIF goes through our own reader: the library's writes through freed
+// memory when the LZW data of a larger image is damaged. The surface is the
+// image's own size, transparent pixels with alpha 0, as the library gave it.
+SDL_Surface* DecodeGif(const uint8_t* bytes, size_t size) {
+  GifImage gif;
+  if (!GifDecode(bytes, size, gif)) return nullptr;
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormat(0, gif.width, gif.height, 32, SDL_PIXELFORMAT_BGRA32);
+  if (!s) return nullptr;
+  const uint8_t* index = gif.indices.data();
+  for (int y = 0; y < s->h; ++y) {
+    uint8_t* out = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+    for (int x = 0; x < s->w; ++x, ++index, out += 4) {
+      const uint8_t* rgb = gif.colours[*index];
+      out[0] = rgb[2];
+      out[1] = rgb[1];
+      out[2] = rgb[0];
+      out[3] = *index == gif.transparent ? 0 : 255;
+    }
+  }
+  return s;
+}
+
 Picture* Decode(const void* mem, size_t size) {
   if (!mem || size == 0) return nullptr;
   const uint8_t* bytes = static_cast<const uint8_t*>(mem);
@@ -74,21 +99,28 @@ Picture* Decode(const void* mem, size_t size) {
     return nullptr;
   if (size >= 4 && std::memcmp(bytes, "\x89PNG", 4) == 0 && !PngComplete(bytes, size))
     return nullptr;
-  SDL_RWops* rw = SDL_RWFromConstMem(mem, static_cast<int>(size));
-  if (!rw) return nullptr;
-  // Only the four formats textures are made from go to the library. Its
-  // readers for the rest (GIMP, SVG, PNM, PCX, ...) are picked by content
-  // too, and some fault or exhaust memory on a few dozen crafted bytes.
-  SDL_Surface* (*load)(SDL_RWops*) = IMG_isBMP(rw)   ? IMG_LoadBMP_RW
-                                     : IMG_isJPG(rw) ? IMG_LoadJPG_RW
-                                     : IMG_isPNG(rw) ? IMG_LoadPNG_RW
-                                     : IMG_isGIF(rw) ? IMG_LoadGIF_RW
-                                                     : nullptr;
-  SDL_Surface* loaded = load ? load(rw) : nullptr;
-  SDL_RWclose(rw);
+  SDL_Surface* loaded = nullptr;
+  if (IsGif(bytes, size)) {
+    loaded = DecodeGif(bytes, size);
+  } else {
+    SDL_RWops* rw = SDL_RWFromConstMem(mem, static_cast<int>(size));
+    if (!rw) return nullptr;
+    // Only the formats textures are made from go to the library. Its readers
+    // for the rest (GIMP, SVG, PNM, PCX, ...) are picked by content too, and
+    // some fault or exhaust memory on a few dozen crafted bytes.
+    SDL_Surface* (*load)(SDL_RWops*) = IMG_isBMP(rw)   ? IMG_LoadBMP_RW
+                                       : IMG_isJPG(rw) ? IMG_LoadJPG_RW
+                                       : IMG_isPNG(rw) ? IMG_LoadPNG_RW
+                                                       : nullptr;
+    loaded = load ? load(rw) : nullptr;
+    SDL_RWclose(rw);
+  }
   if (!loaded) return nullptr;
-  SDL_Surface* bgra = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_BGRA32, 0);
-  SDL_FreeSurface(loaded);
+  SDL_Surface* bgra = loaded;
+  if (loaded->format->format != SDL_PIXELFORMAT_BGRA32) {
+    bgra = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_BGRA32, 0);
+    SDL_FreeSurface(loaded);
+  }
   if (!bgra) return nullptr;
   if (bgra->w <= 0 || bgra->h <= 0) {
     SDL_FreeSurface(bgra);

@@ -1,5 +1,6 @@
 // Picture loader: decodes BMP, JPEG, GIF and PNG, told apart by content,
-// through the system's image library. Other formats are refused.
+// through the system's image library (GIF through our own reader). Other
+// formats are refused.
 #ifndef BRIMEL_PLATFORM_PICTURE_H
 #define BRIMEL_PLATFORM_PICTURE_H
 

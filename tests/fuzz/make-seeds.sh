@@ -13,13 +13,15 @@ printf '0water\0pre\r\n[VP water]\r\nuniform float t;\r\n\r\nvoid main() {}\r\n[
 printf '1[FP]\r\n[VP-x]y]\r\nbody\n[FP z\r\nlast' >shader/odd_headers.txt
 
 # Pictures: a 4x4 image of four colours in each format, a progressive JPEG,
-# a JPEG cut before its end, a transparent GIF, a half-transparent PNG.
+# a JPEG cut before its end, a transparent GIF, an interlaced GIF, a
+# half-transparent PNG.
 convert -size 2x2 xc:red xc:lime +append \( -size 2x2 xc:blue xc:white +append \) -append quad.ppm
 for ext in bmp png gif; do convert quad.ppm "picture/quad.$ext"; done
 convert quad.ppm -quality 90 picture/quad.jpg
 convert quad.ppm -interlace JPEG -quality 90 picture/progressive.jpg
 head -c 300 picture/quad.jpg >picture/cut.jpg
 convert quad.ppm -transparent red picture/trans.gif
+convert -size 6x11 gradient:red-blue -colors 16 -interlace GIF picture/interlaced.gif
 convert quad.ppm -define png:color-type=6 -alpha set -channel A -evaluate set 50% picture/alpha.png
 rm -f quad.ppm
 

@@ -1,12 +1,11 @@
 // Fuzz target for the picture loader entry (the formats of the system's image
 // library, read from a memory block): any bytes give false or a block of
 // Width x Height opaque 32-bit pixels, never a fault.
-// fuzz-sources: graphics/g_bjg.cpp platform/picture.cpp
+// fuzz-sources: graphics/g_bjg.cpp platform/picture.cpp platform/gif.cpp
 // fuzz-libs: sdl2 SDL2_image
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "graphics/g_bjg.h"
@@ -20,10 +19,6 @@ extern "C" const char* __asan_default_options() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   if (size > 1 << 20) return 0;
-  // GIF input reaches a heap overflow inside the library's GIF reader within
-  // seconds (see tests/fuzz/library-faults/); skipped so that a run reports
-  // faults of ours, not that one over and over.
-  if (size >= 4 && std::memcmp(bytes, "GIF8", 4) == 0) return 0;
   int32_t width = 0, height = 0, bpp = 0;
   void* data = nullptr;
   try {
