@@ -1,6 +1,10 @@
 #include "platform/gif.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace plat {
 
@@ -48,6 +52,7 @@ bool ReadColours(Reader& r, uint8_t packed, GifImage& image) {
 // a zero length ends the chain). A chain cut off by the end of the stream
 // keeps what is there: whether it was enough shows when it is decoded.
 void ReadSubBlocks(Reader& r, std::vector<uint8_t>* out) {
+  if (out) out->reserve(r.Left());
   uint8_t length = 0;
   while (r.Byte(length) && length != 0) {
     const uint8_t* at = nullptr;
@@ -63,25 +68,35 @@ void ReadSubBlocks(Reader& r, std::vector<uint8_t>* out) {
 // a string back to front straight into the output.
 class Lzw {
  public:
-  bool Decode(const std::vector<uint8_t>& data, int minSize, size_t pixels,
-              std::vector<uint8_t>& out) {
+  bool Decode(const std::vector<uint8_t>& data, int minSize, size_t pixels, MallocBytes& out) {
     if (minSize < 1 || minSize > 8) return false;
     const int clear = 1 << minSize, end = clear + 1;
     for (int c = 0; c < clear; ++c) {
       last_[c] = first_[c] = static_cast<uint8_t>(c);
       length_[c] = 1;
+      prefix_[c] = 0;
     }
+    // The k-th code after a clear stands for at most k indices, so n codes
+    // make at most n (n + 1) / 2. The output grows with what the data really
+    // yields, starting from a guess at a common compression ratio, so a
+    // header that claims a huge picture costs nothing until the data backs
+    // it.
+    const size_t codes = data.size() * 8 / static_cast<size_t>(minSize + 1);
+    most_ = codes < (size_t{1} << 20) ? std::min(pixels, codes * (codes + 1) / 2) : pixels;
+    out_ = nullptr;
+    capacity_ = count_ = 0;
+    if (!Reserve(std::min(most_, std::max(data.size() * 8, size_t{1} << 16)))) return false;
     int size = minSize + 1, next = clear + 2, prev = -1;
     uint32_t acc = 0;
     int bits = 0;
     size_t at = 0;
-    out.clear();
-    while (out.size() < pixels) {
-      while (bits < size) {
-        if (at == data.size()) return false;  // the data ends before the last pixel
+    bool ok = true;
+    while (ok && count_ < pixels) {
+      while (bits < size && at < data.size()) {
         acc |= static_cast<uint32_t>(data[at++]) << bits;
         bits += 8;
       }
+      if (bits < size) break;  // the data ends before the last pixel
       const int code = static_cast<int>(acc & ((1u << size) - 1));
       acc >>= size;
       bits -= size;
@@ -91,18 +106,18 @@ class Lzw {
         prev = -1;
         continue;
       }
-      if (code == end) return false;
+      if (code == end) break;
       if (prev < 0) {
-        if (code > clear) return false;  // only a single byte may follow a clear
-        out.push_back(static_cast<uint8_t>(code));
+        if (code > clear) break;  // only a single index may follow a clear
+        ok = Emit(code, pixels);
         prev = code;
         continue;
       }
-      if (code > next) return false;
+      if (code > next) break;
       if (next < kCodes) {
-        // The new entry is the previous string plus the first byte of this
+        // The new entry is the previous string plus the first index of this
         // one; for the code not yet in the table that is the previous
-        // string's own first byte.
+        // string's own first index.
         prefix_[next] = static_cast<uint16_t>(prev);
         last_[next] = code < next ? first_[code] : first_[prev];
         first_[next] = first_[prev];
@@ -110,44 +125,70 @@ class Lzw {
         ++next;
         if (next == 1 << size && size < 12) ++size;
       }
-      Emit(code, pixels, out);
+      ok = Emit(code, pixels);
       prev = code;
     }
+    if (count_ < pixels) {
+      std::free(out_);
+      return false;
+    }
+    out.reset(out_);
     return true;
   }
 
  private:
   static constexpr int kCodes = 4096;
 
-  // Appends the string of `code`, cut at `pixels` in all.
-  void Emit(int code, size_t pixels, std::vector<uint8_t>& out) {
-    const size_t base = out.size();
-    const size_t length = length_[code];
-    const size_t keep = length < pixels - base ? length : pixels - base;
-    out.resize(base + keep);
-    for (size_t pos = length; pos-- > 0; code = prefix_[code])
-      if (pos < keep) out[base + pos] = last_[code];
+  // Makes room for `need` indices; false when the data cannot hold that
+  // many or the memory is not there.
+  bool Reserve(size_t need) {
+    if (need <= capacity_) return true;
+    if (need > most_) return false;
+    const size_t grown = std::max(need, std::min(most_, capacity_ * 2));
+    void* block = std::realloc(out_, grown);
+    if (!block) return false;
+    out_ = static_cast<uint8_t*>(block);
+    capacity_ = grown;
+    return true;
+  }
+
+  // Appends the string of `code`, cut at `pixels` indices in all.
+  bool Emit(int code, size_t pixels) {
+    size_t length = length_[code];
+    if (length > pixels - count_) {  // the image's last string: its tail is not needed
+      for (size_t drop = length - (pixels - count_); drop > 0; --drop) code = prefix_[code];
+      length = pixels - count_;
+    }
+    if (!Reserve(count_ + length)) return false;
+    uint8_t* const start = out_ + count_;
+    for (uint8_t* p = start + length; p != start; code = prefix_[code]) *--p = last_[code];
+    count_ += length;
+    return true;
   }
 
   uint16_t prefix_[kCodes];
   uint16_t length_[kCodes];
   uint8_t last_[kCodes];
   uint8_t first_[kCodes];
+  uint8_t* out_ = nullptr;
+  size_t capacity_ = 0, count_ = 0, most_ = 0;
 };
 
 // Rows of an interlaced image arrive in four passes: every eighth row from
 // row 0, every eighth from row 4, every fourth from row 2, every second from
 // row 1.
-std::vector<uint8_t> Deinterlace(const std::vector<uint8_t>& in, int32_t width, int32_t height) {
-  std::vector<uint8_t> out(in.size());
+bool Deinterlace(MallocBytes& indices, int32_t width, int32_t height) {
   const size_t w = static_cast<size_t>(width);
-  size_t row = 0;
+  MallocBytes out(static_cast<uint8_t*>(std::malloc(w * static_cast<size_t>(height))));
+  if (!out) return false;
+  const uint8_t* in = indices.get();
   for (int32_t start : {0, 4, 2, 1}) {
     const int32_t step = start == 0 ? 8 : start * 2;
-    for (int32_t y = start; y < height; y += step, ++row)
-      std::memcpy(&out[static_cast<size_t>(y) * w], &in[row * w], w);
+    for (int32_t y = start; y < height; y += step, in += w)
+      std::memcpy(out.get() + static_cast<size_t>(y) * w, in, w);
   }
-  return out;
+  indices = std::move(out);
+  return true;
 }
 
 }  // namespace
@@ -197,7 +238,7 @@ bool GifDecode(const uint8_t* bytes, size_t size, GifImage& image) {
     const size_t pixels = size_t{width} * height;
     Lzw lzw;
     if (!lzw.Decode(data, minSize, pixels, image.indices)) return false;
-    if (flags & 0x40) image.indices = Deinterlace(image.indices, width, height);
+    if ((flags & 0x40) && !Deinterlace(image.indices, width, height)) return false;
     image.width = width;
     image.height = height;
     return true;

@@ -6,12 +6,14 @@
 #include <SDL_image.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace plat {
 
 struct Picture {
-  SDL_Surface* surface;  // SDL_PIXELFORMAT_BGRA32
+  SDL_Surface* surface = nullptr;  // SDL_PIXELFORMAT_BGRA32; null for a GIF
+  GifImage gif;                    // colour-map indices, rendered straight out
 };
 
 namespace {
@@ -68,27 +70,20 @@ bool PngComplete(const uint8_t* p, size_t n) {
   return false;
 }
 
-// GIF goes through our own reader: the library's writes through freed
-// memory when the LZW data of a larger image is damaged. The surface is the
-// image's own size, transparent pixels with alpha 0, as the library gave it.
-SDL_Surface* DecodeGif(const uint8_t* bytes, size_t size) {
-  GifImage gif;
-  if (!GifDecode(bytes, size, gif)) return nullptr;
-  SDL_Surface* s =
-      SDL_CreateRGBSurfaceWithFormat(0, gif.width, gif.height, 32, SDL_PIXELFORMAT_BGRA32);
-  if (!s) return nullptr;
-  const uint8_t* index = gif.indices.data();
-  for (int y = 0; y < s->h; ++y) {
-    uint8_t* out = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
-    for (int x = 0; x < s->w; ++x, ++index, out += 4) {
-      const uint8_t* rgb = gif.colours[*index];
-      out[0] = rgb[2];
-      out[1] = rgb[1];
-      out[2] = rgb[0];
-      out[3] = *index == gif.transparent ? 0 : 255;
-    }
+// Colour-map indices to blue, green, red, 255; the transparent index to
+// black, as the library's pictures come out.
+void RenderGif(const GifImage& gif, uint8_t* out) {
+  uint8_t bgra[256][4];
+  for (int i = 0; i < 256; ++i) {
+    const bool clear = i == gif.transparent;
+    bgra[i][0] = clear ? 0 : gif.colours[i][2];
+    bgra[i][1] = clear ? 0 : gif.colours[i][1];
+    bgra[i][2] = clear ? 0 : gif.colours[i][0];
+    bgra[i][3] = 255;
   }
-  return s;
+  const uint8_t* index = gif.indices.get();
+  const size_t pixels = static_cast<size_t>(gif.width) * static_cast<size_t>(gif.height);
+  for (size_t i = 0; i < pixels; ++i, out += 4) std::memcpy(out, bgra[index[i]], 4);
 }
 
 Picture* Decode(const void* mem, size_t size) {
@@ -99,34 +94,35 @@ Picture* Decode(const void* mem, size_t size) {
     return nullptr;
   if (size >= 4 && std::memcmp(bytes, "\x89PNG", 4) == 0 && !PngComplete(bytes, size))
     return nullptr;
-  SDL_Surface* loaded = nullptr;
+  // GIF goes through our own reader: the library's writes through freed
+  // memory when the LZW data of a larger image is damaged.
   if (IsGif(bytes, size)) {
-    loaded = DecodeGif(bytes, size);
-  } else {
-    SDL_RWops* rw = SDL_RWFromConstMem(mem, static_cast<int>(size));
-    if (!rw) return nullptr;
-    // Only the formats textures are made from go to the library. Its readers
-    // for the rest (GIMP, SVG, PNM, PCX, ...) are picked by content too, and
-    // some fault or exhaust memory on a few dozen crafted bytes.
-    SDL_Surface* (*load)(SDL_RWops*) = IMG_isBMP(rw)   ? IMG_LoadBMP_RW
-                                       : IMG_isJPG(rw) ? IMG_LoadJPG_RW
-                                       : IMG_isPNG(rw) ? IMG_LoadPNG_RW
-                                                       : nullptr;
-    loaded = load ? load(rw) : nullptr;
-    SDL_RWclose(rw);
+    auto picture = std::make_unique<Picture>();
+    if (!GifDecode(bytes, size, picture->gif)) return nullptr;
+    return picture.release();
   }
+  SDL_RWops* rw = SDL_RWFromConstMem(mem, static_cast<int>(size));
+  if (!rw) return nullptr;
+  // Only the formats textures are made from go to the library. Its readers
+  // for the rest (GIMP, SVG, PNM, PCX, ...) are picked by content too, and
+  // some fault or exhaust memory on a few dozen crafted bytes.
+  SDL_Surface* (*load)(SDL_RWops*) = IMG_isBMP(rw)   ? IMG_LoadBMP_RW
+                                     : IMG_isJPG(rw) ? IMG_LoadJPG_RW
+                                     : IMG_isPNG(rw) ? IMG_LoadPNG_RW
+                                                     : nullptr;
+  SDL_Surface* loaded = load ? load(rw) : nullptr;
+  SDL_RWclose(rw);
   if (!loaded) return nullptr;
-  SDL_Surface* bgra = loaded;
-  if (loaded->format->format != SDL_PIXELFORMAT_BGRA32) {
-    bgra = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_BGRA32, 0);
-    SDL_FreeSurface(loaded);
-  }
+  SDL_Surface* bgra = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_BGRA32, 0);
+  SDL_FreeSurface(loaded);
   if (!bgra) return nullptr;
   if (bgra->w <= 0 || bgra->h <= 0) {
     SDL_FreeSurface(bgra);
     return nullptr;
   }
-  return new Picture{bgra};
+  auto picture = new Picture;
+  picture->surface = bgra;
+  return picture;
 }
 
 }  // namespace
@@ -157,10 +153,18 @@ void PictureFree(Picture* picture) {
   delete picture;
 }
 
-int32_t PictureWidth(const Picture& picture) { return picture.surface->w; }
-int32_t PictureHeight(const Picture& picture) { return picture.surface->h; }
+int32_t PictureWidth(const Picture& picture) {
+  return picture.surface ? picture.surface->w : picture.gif.width;
+}
+int32_t PictureHeight(const Picture& picture) {
+  return picture.surface ? picture.surface->h : picture.gif.height;
+}
 
 void PictureRender(const Picture& picture, void* dst) {
+  if (!picture.surface) {
+    RenderGif(picture.gif, static_cast<uint8_t*>(dst));
+    return;
+  }
   SDL_Surface* s = picture.surface;
   const size_t rowBytes = static_cast<size_t>(s->w) * 4;
   uint8_t* out = static_cast<uint8_t*>(dst);

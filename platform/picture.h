@@ -8,7 +8,7 @@
 
 namespace plat {
 
-// A decoded picture held by the image library. Opaque.
+// A decoded picture. Opaque.
 struct Picture;
 
 // Null when the file is missing or unreadable or holds no picture the library

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# TGA decoding against plain copies of the same 1024x1024 pixels, runs
+# TGA decoding against plain copies of the same 1024x1024 pixels, and GIF
+# decoding against the system's image library on the same file; runs
 # interleaved at random so the machine's speed drift hits all alike.
 #   bench/tex/run.sh [build dir, default build] [repetitions, default 9]
 set -euo pipefail
@@ -21,4 +22,7 @@ for depth in (24, 32):
     d, m, mm = (med[f"{n}/{depth}"] for n in ("BM_TgaDecode", "BM_Memcpy", "BM_MallocMemcpy"))
     print(f"{depth}-bit 1024x1024: decode {d:.0f} us, memcpy {m:.0f} us, malloc+memcpy {mm:.0f} us;"
           f" decode speed / memcpy = {m / d:.2f}, / malloc+memcpy = {mm / d:.2f}")
+ours, lib = med["BM_GifLoader"], med["BM_GifImageLibrary"]
+print(f"GIF 1024x1024, 256 colours: picture loader {ours:.1f} ms, image library {lib:.1f} ms;"
+      f" time / library = {ours / lib:.2f}")
 PY

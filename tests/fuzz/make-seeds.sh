@@ -28,3 +28,6 @@ rm -f quad.ppm
 # Ogg Vorbis: short mono and stereo files.
 sox -n -r 8000 -c 1 ogg/mono8000.ogg synth 0.05 sine 440
 sox -n -r 44100 -c 2 ogg/stereo44100.ogg synth 0.1 sine 440 sine 660
+
+# picture/huge_claim.gif is not made here: kept from a fuzzing run, a 7 kB
+# GIF whose image claims more than 100 million pixels its data cannot deliver.
