@@ -228,6 +228,9 @@ void InstallFaultHooks() {
     struct sigaction sa;
     std::memset(&sa, 0, sizeof(sa));
     sa.sa_sigaction = FaultHandler;
+    // SA_NODEFER and an empty sa_mask: nothing is added to the thread's
+    // signal mask while the handler runs, so Guard may jump out of it
+    // without restoring one.
     sa.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
     sigemptyset(&sa.sa_mask);
     for (int sig : kFaultSignals) sigaction(sig, &sa, &previousAction[sig]);

@@ -113,11 +113,16 @@ Frame*& Top();  // innermost guard of this thread, null when none
 // raised a processor fault, which is then swallowed. Objects of f's frames
 // are not destroyed when a fault unwinds them, so keep guarded calls to code
 // that owns nothing across a fault (user procedures, decoders over blocks).
+//
+// The signal mask is not saved on entry (that would cost a system call per
+// guard, and decoders guard every read of a caller's block): the handlers
+// run with nothing added to the mask, so leaving one by the jump leaves the
+// mask as it was when the fault struck.
 template <class F>
 bool Guard(F&& f) {
   guard_detail::Frame frame;
   frame.previous = guard_detail::Top();
-  if (sigsetjmp(frame.jump, 1) != 0) {
+  if (sigsetjmp(frame.jump, 0) != 0) {
     guard_detail::Top() = frame.previous;
     return false;
   }

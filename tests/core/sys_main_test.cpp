@@ -324,6 +324,8 @@ TEST(CoreGuard, CatchesEveryKindOfFailureAndTheProgramGoesOn) {
       {"bus error (SIGBUS)", [] { (void)*busPage; }},
       {"stack overflow", [] { (void)Recurse(0); }},
   };
+  sigset_t maskBefore;
+  ASSERT_EQ(pthread_sigmask(SIG_SETMASK, nullptr, &maskBefore), 0);
   for (const auto& c : cases) {
     int after = 0;
     EXPECT_FALSE(Guard([&] {
@@ -332,6 +334,12 @@ TEST(CoreGuard, CatchesEveryKindOfFailureAndTheProgramGoesOn) {
     })) << c.what;
     EXPECT_EQ(after, 0) << c.what;
     EXPECT_EQ(guard_detail::Top(), nullptr) << c.what;
+    // Leaving the handler by the jump leaves no signal blocked.
+    sigset_t mask;
+    ASSERT_EQ(pthread_sigmask(SIG_SETMASK, nullptr, &mask), 0);
+    for (int sig : {SIGSEGV, SIGFPE, SIGBUS, SIGILL, SIGINT, SIGTERM})
+      EXPECT_EQ(sigismember(&mask, sig), sigismember(&maskBefore, sig))
+          << c.what << ", signal " << sig;
     // The same kind of failure is caught a second time, and a sound call
     // completes.
     EXPECT_FALSE(Guard(c.fail)) << c.what;
