@@ -16,8 +16,10 @@
 # first) and at the last sample; the growth from the warm-up to the end, also
 # as the lowest of the first six samples after warm-up against the lowest of
 # the last six (memory that swings with what is loaded at the moment cancels
-# out there); and the mean frame rate of every minute. The exit status is non-zero when a program
-# did not start, did not exit cleanly, or its log lacks the close line.
+# out there); for a program that logs the allocator's figures (the scenario),
+# the heap in use and the heap held at the same points; and the mean frame
+# rate of every minute. The exit status is non-zero when a program did not
+# start, did not exit cleanly, or its log lacks the close line.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds=${1:-600}
@@ -99,6 +101,7 @@ for name in ("demo", "scenario"):
     # Frame rates by minute of the run, from the time stamps' deltas.
     clock = 0
     minutes = {}
+    heap = []  # (ms, in use kB, held kB) from "heap in use N kB, free M kB, ..."
     for l in lines:
         m = re.match(r"\[-*(\d+)\] (?:fps )?(\d+)$", l)
         stamp = re.match(r"\[-*(\d+)\] ", l)
@@ -106,6 +109,9 @@ for name in ("demo", "scenario"):
             clock += int(stamp.group(1))
         if m:
             minutes.setdefault(clock // 60000, []).append(int(m.group(2)))
+        h = re.match(r"\[-*\d+\] heap in use (\d+) kB, free (\d+) kB", l)
+        if h:
+            heap.append((clock, int(h.group(1)), int(h.group(1)) + int(h.group(2))))
     print(f"{name}: {status}, log {'closed' if closed else 'NOT CLOSED'}")
     if rss:
         (t0, r0), (t1, r1) = rss[0], rss[-1]
@@ -119,6 +125,15 @@ for name in ("demo", "scenario"):
               f" against the first six: {floor:+d} kB")
     else:
         print("  resident memory: no samples")
+    if heap:
+        # In use swings with the frames the renderer has in flight, so the
+        # lowest of six samples stands for it; held is what the heap has grown to.
+        hw = [s for s in heap if s[0] >= warmup * 1000] or heap[-1:]
+        u0 = min(s[1] for s in hw[:6])
+        u1 = min(s[1] for s in hw[-6:])
+        print(f"  heap in use (lowest of six samples): {u0} kB after warm-up, {u1} kB at the end"
+              f" ({u1 - u0:+d} kB); heap held (in use and free): {hw[0][2]} kB after warm-up,"
+              f" {hw[-1][2]} kB at the end ({hw[-1][2] - hw[0][2]:+d} kB)")
     if minutes:
         rates = "  ".join(f"{k + 1}:{sum(v) / len(v):.0f}" for k, v in sorted(minutes.items()))
         print(f"  frames per second by minute: {rates}")

@@ -11,8 +11,15 @@
 //                               paths show sooner)
 //
 // Reads from the working directory: "stream1.ogg", "stream2.ogg",
-// "music1.mid", "music2.wav", "sample.wav". Logs "fps N" once a second.
+// "music1.mid", "music2.wav", "sample.wav". Logs "fps N" once a second and,
+// every ten seconds, the allocator's figures: "heap in use N kB, free M kB,
+// mapped K kB, arenas A" (malloc's own view, against which the resident
+// memory the soak script samples tells a leak from pages kept for reuse).
+#include <malloc.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "brimel.h"
@@ -49,12 +56,33 @@ void Swap() {
   font = gOGL->FontCreate(swaps % 2 ? "Arial" : "Courier New", 10 + swaps % 3);
 }
 
+void LogHeap() {
+  const struct mallinfo2 m = mallinfo2();
+  // mallinfo2 sums over all arenas; malloc_info lists them one by one (the
+  // main one and one for each thread that found the others busy).
+  int arenas = 0;
+  char* text = nullptr;
+  size_t size = 0;
+  if (FILE* f = open_memstream(&text, &size)) {
+    malloc_info(0, f);
+    std::fclose(f);
+    for (const char* p = text; (p = std::strstr(p, "<heap nr=")) != nullptr; ++p) ++arenas;
+    std::free(text);
+  }
+  const std::string line = "heap in use " + std::to_string(m.uordblks / 1024) + " kB, free " +
+                           std::to_string(m.fordblks / 1024) + " kB, mapped " +
+                           std::to_string(m.hblkhd / 1024) + " kB, arenas " +
+                           std::to_string(arenas);
+  gLog->Print(line.c_str());
+}
+
 void Update() {
   ++updates;
   if (updates % kUps == 0) {
     fps = gOGL->FPS();
     gLog->Print(("fps " + std::to_string(fps)).c_str());
   }
+  if (updates % (10 * kUps) == 0) LogHeap();
   if (updates % kSampleEvery == 0) {
     // Walk the sample around the listener: pan and distance change each time.
     const float x = static_cast<float>((updates / kSampleEvery) % 21 - 10);
