@@ -52,7 +52,6 @@ bool ReadColours(Reader& r, uint8_t packed, GifImage& image) {
 // a zero length ends the chain). A chain cut off by the end of the stream
 // keeps what is there: whether it was enough shows when it is decoded.
 void ReadSubBlocks(Reader& r, std::vector<uint8_t>* out) {
-  if (out) out->reserve(r.Left());
   uint8_t length = 0;
   while (r.Byte(length) && length != 0) {
     const uint8_t* at = nullptr;
@@ -194,7 +193,8 @@ bool Deinterlace(MallocBytes& indices, int32_t width, int32_t height) {
 }  // namespace
 
 bool IsGif(const uint8_t* bytes, size_t size) {
-  return size >= 6 && (std::memcmp(bytes, "GIF87a", 6) == 0 || std::memcmp(bytes, "GIF89a", 6) == 0);
+  return size >= 6 &&
+         (std::memcmp(bytes, "GIF87a", 6) == 0 || std::memcmp(bytes, "GIF89a", 6) == 0);
 }
 
 bool GifDecode(const uint8_t* bytes, size_t size, GifImage& image) {
@@ -234,6 +234,7 @@ bool GifDecode(const uint8_t* bytes, size_t size, GifImage& image) {
     }
     if (!haveColours || width == 0 || height == 0 || !r.Byte(minSize)) return false;
     std::vector<uint8_t> data;
+    data.reserve(r.Left());  // the image data is most of what is left
     ReadSubBlocks(r, &data);
     const size_t pixels = size_t{width} * height;
     Lzw lzw;
