@@ -4,22 +4,19 @@
 // damaged inputs it must refuse without reading or writing out of bounds.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "graphics/g_bjg.h"
+#include "decoded_picture.h"
 #include "support/testing.h"
 
 namespace {
 
+using decoded_picture::FromMemory;
+using decoded_picture::Image;
+using decoded_picture::Rgb;
 using testing_support::FixturePath;
 using testing_support::ReadFile;
-
-struct Rgb {
-  int r, g, b;
-  bool operator==(const Rgb&) const = default;
-};
 
 const Rgb kBlack{0, 0, 0};
 
@@ -96,7 +93,7 @@ struct Frame {
   int left = 0, top = 0, minSize = 7;
 };
 
-std::string Image(const Frame& f) {
+std::string ImageBlock(const Frame& f) {
   std::string s = "\x2C" + U16(f.left) + U16(f.top) + U16(f.w) + U16(f.h);
   const int localEntries = 4;
   s += static_cast<char>((f.local.empty() ? 0 : 0x80 | SizeField(localEntries)) |
@@ -104,29 +101,6 @@ std::string Image(const Frame& f) {
   if (!f.local.empty()) s += ColourTable(f.local, localEntries);
   s += static_cast<char>(f.minSize);
   return s + SubBlocks(Lzw(f.indices, f.minSize));
-}
-
-struct Decoded {
-  bool ok = false;
-  int32_t width = 0, height = 0;
-  std::vector<Rgb> pixels;
-  bool opaque = true;
-};
-
-Decoded Decode(const std::string& bytes) {
-  Decoded d;
-  int32_t bpp = 0;
-  void* data = nullptr;
-  d.ok = LoadBJGFromMemory(bytes.data(), static_cast<int32_t>(bytes.size()), d.width, d.height,
-                           bpp, data);
-  if (!d.ok) return d;
-  const uint8_t* p = static_cast<const uint8_t*>(data);
-  for (int32_t i = 0; i < d.width * d.height; ++i, p += 4) {
-    d.pixels.push_back({p[2], p[1], p[0]});
-    d.opaque = d.opaque && p[3] == 255;
-  }
-  std::free(data);
-  return d;
 }
 
 const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
@@ -172,53 +146,57 @@ TEST(TexGif, DecodesTheFirstImageOfHandBuiltStreams) {
   };
   const std::string head = Header(3, 2, kQuad);
   for (const Case& c : {
-           Case{"plain", head + Image(plain) + ";", 3, 2, Colours(kQuad, {0, 1, 2, 3, 2, 1})},
-           Case{"minimum code size 2", head + Image(twoBit) + ";", 3, 2,
+           Case{"plain", head + ImageBlock(plain) + ";", 3, 2, Colours(kQuad, {0, 1, 2, 3, 2, 1})},
+           Case{"minimum code size 2", head + ImageBlock(twoBit) + ";", 3, 2,
                 Colours(kQuad, {0, 1, 2, 3, 2, 1})},
-           Case{"interlaced", Header(1, 10, Ramp(), 16) + Image(interlaced) + ";", 1, 10,
+           Case{"interlaced", Header(1, 10, Ramp(), 16) + ImageBlock(interlaced) + ";", 1, 10,
                 Colours(Ramp(), interlacedRows)},
-           Case{"longer than the code table", Header(70, 70, Ramp(), 16) + Image(large) + ";", 70,
-                70, Colours(Ramp(), largeIdx)},
+           Case{"longer than the code table",
+                Header(70, 70, Ramp(), 16) + ImageBlock(large) + ";", 70, 70,
+                Colours(Ramp(), largeIdx)},
            Case{"transparent index comes out black",
-                head + GraphicControl(true, 1) + Image(plain) + ";", 3, 2,
+                head + GraphicControl(true, 1) + ImageBlock(plain) + ";", 3, 2,
                 {kRed, kBlack, kBlue, kWhite, kBlue, kBlack}},
            Case{"graphic control without the transparency flag",
-                head + GraphicControl(false, 1) + Image(plain) + ";", 3, 2,
+                head + GraphicControl(false, 1) + ImageBlock(plain) + ";", 3, 2,
                 Colours(kQuad, {0, 1, 2, 3, 2, 1})},
-           Case{"a local table replaces the global one", head + Image(withLocal) + ";", 3, 2,
+           Case{"a local table replaces the global one", head + ImageBlock(withLocal) + ";", 3, 2,
                 Colours(withLocal.local, {0, 1, 2, 3, 2, 1})},
-           Case{"no global table, a local one", Header(3, 2, {}) + Image(withLocal) + ";", 3, 2,
+           Case{"no global table, a local one",
+                Header(3, 2, {}) + ImageBlock(withLocal) + ";", 3, 2,
                 Colours(withLocal.local, {0, 1, 2, 3, 2, 1})},
            Case{"an image smaller than the screen keeps its own size",
-                Header(10, 10, kQuad) + Image(offset) + ";", 2, 2, Colours(kQuad, {3, 2, 1, 0})},
+                Header(10, 10, kQuad) + ImageBlock(offset) + ";", 2, 2,
+                Colours(kQuad, {3, 2, 1, 0})},
            Case{"the first of two images",
-                head + Image(plain) + Image(Frame{3, 2, {3, 3, 3, 3, 3, 3}}) + ";", 3, 2,
+                head + ImageBlock(plain) + ImageBlock(Frame{3, 2, {3, 3, 3, 3, 3, 3}}) + ";", 3, 2,
                 Colours(kQuad, {0, 1, 2, 3, 2, 1})},
            Case{"an unknown extension and a stray byte before the image",
-                head + std::string("\x21\x01\x02xy\0", 6) + "\x07" + Image(plain) + ";", 3, 2,
+                head + std::string("\x21\x01\x02xy\0", 6) + "\x07" + ImageBlock(plain) + ";", 3, 2,
                 Colours(kQuad, {0, 1, 2, 3, 2, 1})},
            Case{"no end code, sub-block end or trailer after the last pixel",
-                head + Image(plain).substr(0, 11) + std::string(1, 7) + Lzw(plain.indices, 7, false),
+                head + ImageBlock(plain).substr(0, 11) + std::string(1, 7) +
+                    Lzw(plain.indices, 7, false),
                 3, 2, Colours(kQuad, {0, 1, 2, 3, 2, 1})},
            // Entry 130 is "0 1" once the second code is read; a code equal
            // to the next free entry stands for the previous string plus its
            // own first index.
            Case{"a code for a string in the table",
-                Header(4, 1, kQuad) + Image(Frame{4, 1, {}}).substr(0, 11) +
+                Header(4, 1, kQuad) + ImageBlock(Frame{4, 1, {}}).substr(0, 11) +
                     SubBlocks(std::string("\x80\x00\x01\x82\x81", 5)) + ";",
                 4, 1, Colours(kQuad, {0, 1, 0, 1})},
            Case{"a code for the string being made",
-                Header(3, 1, kQuad) + Image(Frame{3, 1, {}}).substr(0, 11) +
+                Header(3, 1, kQuad) + ImageBlock(Frame{3, 1, {}}).substr(0, 11) +
                     SubBlocks(std::string("\x80\x01\x82\x81", 4)) + ";",
                 3, 1, Colours(kQuad, {1, 1, 1})},
        }) {
     SCOPED_TRACE(c.name);
-    const Decoded d = Decode(c.bytes);
+    const Image d = FromMemory(c.bytes);
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.width, c.w);
     EXPECT_EQ(d.height, c.h);
-    EXPECT_TRUE(d.opaque);
-    EXPECT_TRUE(d.pixels == c.want);
+    EXPECT_TRUE(d.AllOpaque());
+    EXPECT_TRUE(d.Pixels() == c.want);
   }
 }
 
@@ -229,14 +207,15 @@ TEST(TexGif, CompressedFilesMatchTheirPixels) {
   ASSERT_EQ(want.size(), 80u * 60 * 3);
   for (const char* file : {"tex/noise.gif", "tex/noise_interlaced.gif"}) {
     SCOPED_TRACE(file);
-    const Decoded d = Decode(ReadFile(FixturePath(file)));
+    const Image d = FromMemory(ReadFile(FixturePath(file)));
     ASSERT_TRUE(d.ok);
     ASSERT_EQ(d.width, 80);
     ASSERT_EQ(d.height, 60);
-    for (size_t i = 0; i < d.pixels.size(); ++i) {
+    const std::vector<Rgb> pixels = d.Pixels();
+    for (size_t i = 0; i < pixels.size(); ++i) {
       const Rgb w{static_cast<uint8_t>(want[i * 3]), static_cast<uint8_t>(want[i * 3 + 1]),
                   static_cast<uint8_t>(want[i * 3 + 2])};
-      ASSERT_EQ(d.pixels[i], w) << "pixel " << i;
+      ASSERT_EQ(pixels[i], w) << "pixel " << i;
     }
   }
 }
@@ -244,7 +223,7 @@ TEST(TexGif, CompressedFilesMatchTheirPixels) {
 TEST(TexGif, RefusesDamagedStreams) {
   const Frame plain{3, 2, {0, 1, 2, 3, 2, 1}};
   const std::string head = Header(3, 2, kQuad);
-  const std::string image = Image(plain);
+  const std::string image = ImageBlock(plain);
   // Image descriptor (10 bytes), minimum code size, then the data's blocks.
   auto withData = [&](const std::string& lzw, int minSize = 7) {
     return head + image.substr(0, 10) + static_cast<char>(minSize) + SubBlocks(lzw) + ";";
@@ -263,7 +242,7 @@ TEST(TexGif, RefusesDamagedStreams) {
            Case{"minimum code size 0", withData(Lzw(plain.indices, 7), 0)},
            Case{"minimum code size 9", withData(Lzw(plain.indices, 7), 9)},
            Case{"no colour table", Header(3, 2, {}) + image + ";"},
-           Case{"zero width", head + Image(Frame{0, 2, {}}) + ";"},
+           Case{"zero width", head + ImageBlock(Frame{0, 2, {}}) + ";"},
            Case{"trailer before any image", head + ";" + image},
            Case{"no image", head + GraphicControl(true, 0)},
            Case{"colour table cut short", head.substr(0, 20)},
@@ -273,11 +252,12 @@ TEST(TexGif, RefusesDamagedStreams) {
            // An 8 x 4 image whose data is damaged: the system's image library
            // writes through freed memory on this one.
            Case{"damaged data of a wider image",
-                ReadFile(FixturePath("../fuzz/library-faults/sdl2_image-2.6.3-gif-heap-overflow.gif"))},
+                ReadFile(FixturePath(
+                    "../fuzz/library-faults/sdl2_image-2.6.3-gif-heap-overflow.gif"))},
        }) {
     SCOPED_TRACE(c.name);
     ASSERT_FALSE(c.bytes.empty());
-    EXPECT_FALSE(Decode(c.bytes).ok);
+    EXPECT_FALSE(FromMemory(c.bytes).ok);
   }
 }
 
@@ -285,10 +265,10 @@ TEST(TexGif, AFileCutAnywhereBeforeItsLastPixelIsRefused) {
   // Every prefix is refused up to a point and decodes from there on; that
   // point lies within the last few bytes (end code, block end, trailer).
   const std::string file = ReadFile(FixturePath("tex/noise.gif"));
-  ASSERT_TRUE(Decode(file).ok);
+  ASSERT_TRUE(FromMemory(file).ok);
   size_t firstGood = 0;
   for (size_t n = 1; n <= file.size(); ++n) {
-    const bool ok = Decode(file.substr(0, n)).ok;
+    const bool ok = FromMemory(file.substr(0, n)).ok;
     if (ok && firstGood == 0) firstGood = n;
     if (firstGood != 0) {
       ASSERT_TRUE(ok) << "prefix of " << n << " bytes";

@@ -2,63 +2,20 @@
 // alpha 255; and the inputs it must refuse.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
+#include "decoded_picture.h"
 #include "graphics/g_bjg.h"
 #include "support/testing.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using decoded_picture::FromFile;
+using decoded_picture::FromMemory;
+using decoded_picture::Image;
+using decoded_picture::Rgb;
 using testing_support::FixturePath;
 using testing_support::ReadFile;
-
-struct Rgb {
-  int r, g, b;
-};
-
-struct Image {
-  bool ok = false;
-  int32_t width = 0, height = 0, bpp = 0;
-  Bytes data;
-  Rgb At(int x, int y) const {
-    const uint8_t* p = &data[(static_cast<size_t>(y) * width + x) * 4];
-    return {p[2], p[1], p[0]};
-  }
-  bool AllOpaque() const {
-    for (size_t i = 3; i < data.size(); i += 4)
-      if (data[i] != 255) return false;
-    return true;
-  }
-};
-
-Image Take(bool ok, int32_t w, int32_t h, int32_t bpp, void* data) {
-  Image im;
-  im.ok = ok;
-  if (!ok) return im;
-  im.width = w, im.height = h, im.bpp = bpp;
-  const uint8_t* p = static_cast<const uint8_t*>(data);
-  im.data.assign(p, p + static_cast<size_t>(w) * h * 4);
-  std::free(data);
-  return im;
-}
-
-Image FromMemory(const std::string& bytes) {
-  int32_t w = 0, h = 0, bpp = 0;
-  void* data = nullptr;
-  bool ok = LoadBJGFromMemory(bytes.data(), static_cast<int32_t>(bytes.size()), w, h, bpp, data);
-  return Take(ok, w, h, bpp, data);
-}
-
-Image FromFile(const std::string& path) {
-  int32_t w = 0, h = 0, bpp = 0;
-  void* data = nullptr;
-  bool ok = LoadBJG(path.c_str(), w, h, bpp, data);
-  return Take(ok, w, h, bpp, data);
-}
 
 void Put16(std::string& s, size_t at, uint32_t v) {
   s[at] = static_cast<char>(v & 0xFF);
