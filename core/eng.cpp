@@ -8,6 +8,8 @@
 #include "graphics/vec.h"
 #include "graphics/vfp.h"
 #include "platform/messages.h"
+#include "platform/stop_request.h"
+#include "platform/window.h"
 #include "sound/snd.h"
 #include "window/inp.h"
 #include "window/wnd.h"
@@ -69,33 +71,73 @@ int32_t TEng::StepMs(int32_t ups) {
   return 1000 / ups;
 }
 
+namespace {
+
+// Milliseconds from `from` to `to` on the wrapping clock.
+int32_t Since(int32_t from, int32_t to) {
+  return static_cast<int32_t>(static_cast<uint32_t>(to) - static_cast<uint32_t>(from));
+}
+
+}  // namespace
+
 void TEng::MainLoop(int32_t ups) {
   stepMs_ = StepMs(ups);
   EngLog("Main Loop start");
+  plat::WatchStopRequests();
   updateClock_ = GetTime() - stepMs_;
   while (!QuitFlag) {
-    plat::PumpMessages();
+    PumpMessages();
     bool active = Registry.Wnd && Registry.Wnd->Active();
     if (active || !activeOnly_) {
-      for (;;) {
-        int32_t elapsed = static_cast<int32_t>(static_cast<uint32_t>(GetTime()) -
-                                               static_cast<uint32_t>(updateClock_));
-        if (elapsed >= stepMs_) {
-          Update();
-          updateClock_ = static_cast<int32_t>(static_cast<uint32_t>(updateClock_) +
-                                              static_cast<uint32_t>(stepMs_));
-        } else {
-          Render();
-          break;
-        }
-      }
+      RunSteps();
     } else if (!QuitFlag) {
       // A message procedure may have quit during the pump: waiting now could
       // block until some unrelated message arrives.
       plat::WaitMessage();
     }
   }
+  plat::UnwatchStopRequests();
   EngLog("Main Loop stop");
+}
+
+void TEng::RunSteps() {
+  // Steps that cost more than their length would leave the loop catching up
+  // for ever, with no frame and no message ever handled: a pass that has run
+  // steps for kCatchUpLimitMs drops the rest of its backlog, as ResetTimer
+  // does. Cheap steps after a slow frame all still run, back to back.
+  int32_t passStart = 0;
+  bool first = true;
+  for (;;) {
+    int32_t now = GetTime();
+    if (first) {
+      passStart = now;
+      first = false;
+    }
+    if (Since(updateClock_, now) < stepMs_) break;
+    if (Since(passStart, now) >= kCatchUpLimitMs) {
+      updateClock_ = now;
+      break;
+    }
+    Update();
+    updateClock_ = static_cast<int32_t>(static_cast<uint32_t>(updateClock_) +
+                                        static_cast<uint32_t>(stepMs_));
+  }
+  Render();
+}
+
+void TEng::PumpMessages() {
+  if (plat::TakeStopRequest()) RequestClose();
+  plat::PumpMessages();
+}
+
+void TEng::RequestClose() {
+  TWindowHandle window = Registry.Wnd ? Registry.Wnd->Handle() : nullptr;
+  if (window && plat::IsWindow(window)) {
+    // Dispatched by the pump that follows, as a click on the close box is.
+    plat::PostMessage(window, WM_CLOSE, 0, 0);
+  } else {
+    QuitFlag = true;
+  }
 }
 
 void TEng::Update() {
@@ -124,4 +166,14 @@ void TEng::CallMessageProc(uint32_t msg, uint32_t wParam, int32_t lParam) {
   if (!message_) return;
   if (!Guard([this, msg, wParam, lParam] { message_(msg, wParam, lParam); }))
     EngLog("Error in ProcMessage");
+}
+
+bool ProcessMessages() {
+  if (Registry.Eng) {
+    plat::WatchStopRequests();
+    Registry.Eng->PumpMessages();
+  } else {
+    plat::PumpMessages();
+  }
+  return !QuitFlag;
 }

@@ -36,12 +36,23 @@ class TEng final : public TInterface<IEng> {
   void ActiveChanged();
   // Runs the program's message procedure, if any, inside a guard.
   void CallMessageProc(uint32_t msg, uint32_t wParam, int32_t lParam);
+  // The loop's message pump: dispatches every waiting message, and turns an
+  // interrupt or termination request into a close request first.
+  void PumpMessages();
   bool IsActiveOnly() const { return activeOnly_; }
 
   // The step length for an update rate; rates outside 1..1000 are clamped.
   static int32_t StepMs(int32_t ups);
+  // How long one pass of the loop may run overdue update steps before it
+  // drops the rest of the backlog and draws a frame.
+  static constexpr int32_t kCatchUpLimitMs = 250;
 
  private:
+  // Overdue update steps, then one frame.
+  void RunSteps();
+  // A close request for the main window, or the end of a loop without one.
+  void RequestClose();
+
   TProcUpdate update_ = nullptr;
   TProcRender render_ = nullptr;
   TProcMessage message_ = nullptr;

@@ -389,9 +389,23 @@ struct IEng : IBase {
   virtual int32_t GetTime() = 0;
   /// Slot 16: Restarts the update grid at now: no backlog of update steps.
   virtual void ResetTimer() = 0;
-  /// Slot 17: Runs the main loop until Quit: pumps window messages, runs as
-  /// many update steps of 1000 / ups milliseconds as the elapsed time asks
-  /// for, then one frame (render procedure, then the frame is presented).
+  /// Slot 17: Runs the main loop until Quit: pumps window messages (as
+  /// ProcessMessages does), runs as many update steps of 1000 / ups
+  /// milliseconds as the elapsed time asks for, then one frame (render
+  /// procedure, then the frame is presented).
+  ///
+  /// After a slow frame every overdue step runs, back to back, before the next
+  /// frame. One bound: when a pass has run overdue steps for 250 ms and more
+  /// are still due (the steps themselves cost more than their length), the
+  /// rest of the backlog is dropped as by ResetTimer and the frame is drawn,
+  /// so frames and messages go on at four or more a second instead of never.
+  ///
+  /// While the loop runs, an interrupt or termination request (Ctrl+C,
+  /// SIGINT, SIGTERM) reaches the main window as WM_CLOSE, as a click on its
+  /// close box does; without a main window it ends the loop. A second request
+  /// ends the process at once. Signals the program ignores or handles itself
+  /// are left alone.
+  ///
   /// Logs "Engine  : Main Loop start" and "Engine  : Main Loop stop".
   /// @param ups update steps per second, 1..1000 (clamped to that range).
   virtual void MainLoop(int32_t ups) = 0;
@@ -914,6 +928,29 @@ struct IVec : IBase {
 /// through the handles below and need not call it.
 /// @return the engine; never null.
 IEng* GetEngine(const char* logFileName);
+
+/// The main loop's message pump, for a program that runs a loop of its own
+/// with IEng::Update and IEng::Render instead of IEng::MainLoop: every waiting
+/// window message goes to its window's procedure and from there to the
+/// message procedure (keys, activation, close requests), and an interrupt or
+/// termination request arrives as WM_CLOSE (without a main window it sets the
+/// quit flag), as in IEng::MainLoop. Call it once per pass:
+/// @code
+///   int32_t next = gEng->GetTime();   // 100 update steps a second
+///   while (ProcessMessages()) {
+///     while (gEng->GetTime() - next >= 0) {
+///       gEng->Update();
+///       next += 10;
+///     }
+///     gEng->Render();
+///   }
+/// @endcode
+/// From the first call on, the engine takes Ctrl+C, SIGINT and SIGTERM over
+/// (unless the program ignores or handles them), and a second request ends
+/// the process at once.
+/// @return false once the quit flag is set (IEng::Quit, the main window
+/// destroyed): the loop should end.
+bool ProcessMessages();
 
 /// @name Handles of the entry unit (Brimel::entry)
 /// Filled before main() runs, released after it returns, in the order gSnd,

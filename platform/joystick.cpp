@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/stop_request.h"
+
 namespace plat {
 
 namespace {
@@ -34,6 +36,7 @@ bool Start() {
   // multimedia joystick services do; SDL would otherwise freeze the state
   // while none of its windows is focused.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  LeaveStopSignalsAlone();
   if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return false;
   // Positions are polled, never delivered as events: keep them out of the
   // window's message queue.

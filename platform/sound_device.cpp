@@ -21,6 +21,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/stop_request.h"
+
 namespace plat::snd {
 
 namespace {
@@ -265,6 +267,7 @@ void Detach(Device& d, Buffer* b) {
 
 bool AudioAvailable() {
   if (SDL_WasInit(SDL_INIT_AUDIO)) return true;
+  LeaveStopSignalsAlone();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   return true;
@@ -273,6 +276,7 @@ bool AudioAvailable() {
 bool OpenDevice() {
   Device& d = Dev();
   if (DeviceOpen()) return true;
+  LeaveStopSignalsAlone();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   // No format changes allowed: SDL converts for the hardware, and the mixer
   // always sees signed 16-bit stereo at its own rate.

@@ -9,6 +9,7 @@
 #include "platform/cp1251.h"
 #include "platform/keys.h"
 #include "platform/messages.h"
+#include "platform/stop_request.h"
 #include "platform/window_internal.h"
 
 namespace plat {
@@ -173,8 +174,7 @@ bool InitWindowSystem() {
   // A program without a display must fail visibly, not run on an invisible
   // off-screen driver; SDL_VIDEODRIVER in the environment still wins.
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
-  // Signals keep their default action, as for any other program.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  LeaveStopSignalsAlone();
   // The engine itself decides what a full-screen window does when it loses
   // the focus.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");

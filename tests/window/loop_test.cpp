@@ -1,11 +1,15 @@
 // The main loop: fixed update steps with catch-up, frames, guards, quitting,
 // and waiting while inactive.
+#include <signal.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <stdexcept>
 
 #include "core/com.h"
 #include "core/eng.h"
 #include "engine_fixture.h"
+#include "platform/window.h"
 #include "window/inp.h"
 #include "window/wnd.h"
 
@@ -172,6 +176,92 @@ TEST_F(WindowLoop, NoCatchUpAfterReactivation) {
   switcher.join();
   ASSERT_GE(updatesAtReactivation, 0);
   EXPECT_LE(updates - updatesAtReactivation, 1) << trace;
+}
+
+// Steps of 20 ms at 60 a second (16 ms steps) never catch up; the loop still
+// has to draw and to hand over messages.
+int slowSteps = 0, userPostedAt = -1, userSeenAt = -1;
+void SlowStep() {
+  ++slowSteps;
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (slowSteps == 20) {
+    plat::PostMessage(Registry.Wnd->Handle(), WM_USER, 0, 0);
+    userPostedAt = slowSteps;
+  }
+  if (slowSteps == 150) Registry.Eng->Quit();
+}
+void SeeUser(uint32_t msg, uint32_t, int32_t) {
+  if (msg == WM_USER && userSeenAt < 0) userSeenAt = slowSteps;
+}
+
+TEST_F(WindowLoop, StepsSlowerThanTheirLengthStillLeaveFramesAndMessages) {
+  ASSERT_TRUE(wnd->Create("slow steps", false));
+  eng->SetProc(PROC_UPDATE, reinterpret_cast<void*>(&SlowStep));
+  eng->SetProc(PROC_MESSAGE, reinterpret_cast<void*>(&SeeUser));
+  eng->MainLoop(60);
+  // 150 steps take at least 3 s: three frames a second or more, and the
+  // message within a second's worth of steps.
+  EXPECT_GE(frames, 9);
+  ASSERT_GE(userSeenAt, 0);
+  EXPECT_LE(userSeenAt - userPostedAt, 50);
+}
+
+std::vector<uint32_t> messages;
+void RecordMessage(uint32_t msg, uint32_t, int32_t) { messages.push_back(msg); }
+
+TEST_F(WindowLoop, AnOwnLoopGetsItsMessagesThroughProcessMessages) {
+  ASSERT_TRUE(wnd->Create("own loop", false));
+  ASSERT_TRUE(PumpUntil([&] { return wnd->Active(); }));
+  eng->SetProc(PROC_MESSAGE, reinterpret_cast<void*>(&RecordMessage));
+  TWindowHandle h = wnd->Handle();
+  std::thread typist([h] { plat::PostMessage(h, WM_KEYDOWN, VK_SPACE, 0); });
+  typist.join();
+  int passes = 0;
+  bool spaceDown = false;
+  while (ProcessMessages() && passes < 1000) {
+    eng->Update();
+    eng->Render();
+    spaceDown = spaceDown || inp->Down(VK_SPACE);
+    if (++passes == 3) plat::PostMessage(h, WM_CLOSE, 0, 0);
+  }
+  EXPECT_EQ(passes, 3);
+  EXPECT_TRUE(spaceDown);
+  EXPECT_NE(std::find(messages.begin(), messages.end(), WM_KEYDOWN), messages.end());
+  EXPECT_NE(std::find(messages.begin(), messages.end(), WM_CLOSE), messages.end());
+  EXPECT_FALSE(plat::IsWindow(h));
+  EXPECT_FALSE(ProcessMessages());  // the quit flag stays
+}
+
+// A stop request (Ctrl+C, kill) is a close request for the main window, also
+// for a loop asleep while the window is inactive; a loop without a window
+// just ends.
+TEST_F(WindowLoop, AStopRequestClosesTheWindowEvenWhileTheLoopWaits) {
+  ASSERT_TRUE(wnd->Create("stop request", false));
+  ASSERT_TRUE(PumpUntil([&] { return wnd->Active(); }));
+  eng->SetProc(PROC_MESSAGE, reinterpret_cast<void*>(&RecordMessage));
+  eng->ActiveOnly(true);
+  plat::PostMessage(wnd->Handle(), WM_ACTIVATEAPP, 0, 0);
+  std::thread stopper([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(getpid(), SIGTERM);
+  });
+  eng->MainLoop(60);
+  stopper.join();
+  EXPECT_EQ(updates, 0);
+  EXPECT_NE(std::find(messages.begin(), messages.end(), WM_CLOSE), messages.end());
+  EXPECT_FALSE(plat::IsWindow(wnd->Handle()));
+  EXPECT_EQ(Log().back(), "Engine  : Main Loop stop");
+}
+
+TEST_F(WindowLoop, AStopRequestEndsALoopWithoutAWindow) {
+  std::thread stopper([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(getpid(), SIGINT);
+  });
+  eng->MainLoop(60);
+  stopper.join();
+  EXPECT_GT(frames, 0);
+  EXPECT_EQ(Log().back(), "Engine  : Main Loop stop");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -22,9 +23,9 @@ namespace {
 
 const std::string kProgram = std::string(BRIMEL_BINARY_DIR) + "/tests/window/window_whole_program";
 
-pid_t Start(const std::string& arg) {
+pid_t Start(const std::string& arg, const char* second = nullptr) {
   pid_t pid = 0;
-  const char* argv[] = {kProgram.c_str(), arg.c_str(), nullptr};
+  const char* argv[] = {kProgram.c_str(), arg.c_str(), second, nullptr};
   EXPECT_EQ(posix_spawn(&pid, kProgram.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
   return pid;
 }
@@ -112,6 +113,41 @@ TEST(WindowProgram, WithoutADisplayTheProgramStillEndsCleanly) {
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2], "Window  : Fatal Error \"RegisterClassEx\"");
   EXPECT_EQ(lines.back(), "\"Brimel 0.72\" log close");
+}
+
+// Ctrl+C, `kill` and `timeout` end a program as closing its window does: the
+// program sees the close request, the loop ends and the engine shuts down
+// with the log's close line last. Without a display the loop runs without a
+// window and simply ends.
+TEST(WindowProgram, InterruptAndTerminationEndTheProgramCleanly) {
+  std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+  for (bool withDisplay : {true, false}) {
+    for (int sig : {SIGINT, SIGTERM}) {
+      SCOPED_TRACE(std::string(withDisplay ? "window, " : "no display, ") + strsignal(sig));
+      testing_support::ScopedWorkDir dir;
+      if (!withDisplay) unsetenv("DISPLAY");
+      pid_t pid = Start("0", "anyway");
+      setenv("DISPLAY", display.c_str(), 1);
+      for (int i = 0; i < 500; ++i) {
+        if (testing_support::ReadFile(dir.Path() + "/log.txt").find("Main Loop start") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      kill(pid, sig);
+      int status = Finish(pid);
+      ASSERT_TRUE(WIFEXITED(status)) << status;
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+      auto lines = testing_support::ReadLogMessages(dir.Path() + "/log.txt");
+      // As after a click on the close box: the window is gone when the
+      // loop stops, and its context with it.
+      std::vector<std::string> end = {"Engine  : Main Loop stop", "\"Brimel 0.72\" log close"};
+      if (withDisplay) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "close request"), lines.end());
+        end.insert(end.begin() + 1, "Window  : Destroy main window");
+      }
+      ASSERT_GE(lines.size(), end.size());
+      EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(end.size()), lines.end()), end);
+    }
+  }
 }
 
 }  // namespace
