@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -263,12 +264,30 @@ void Detach(Device& d, Buffer* b) {
   b->playing = false;
 }
 
+void DropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// Starts SDL audio. Where SDL drives the sound card through ALSA, the ALSA
+// library prints its own diagnostics to the terminal when it finds no device
+// (eight lines on a machine without a sound card); the log's line for the
+// failed device says it once, so ours drops them. Only a library SDL has
+// already loaded is touched.
+bool StartAudio() {
+  LeaveStopSignalsAlone();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD)) {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler")))
+      set(&DropAlsaMessage);
+    dlclose(alsa);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool AudioAvailable() {
   if (SDL_WasInit(SDL_INIT_AUDIO)) return true;
-  LeaveStopSignalsAlone();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (!StartAudio()) return false;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   return true;
 }
@@ -276,8 +295,7 @@ bool AudioAvailable() {
 bool OpenDevice() {
   Device& d = Dev();
   if (DeviceOpen()) return true;
-  LeaveStopSignalsAlone();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (!StartAudio()) return false;
   // No format changes allowed: SDL converts for the hardware, and the mixer
   // always sees signed 16-bit stereo at its own rate.
   if (Mix_OpenAudioDevice(kDeviceRate, AUDIO_S16SYS, kDeviceChannels, kDeviceChunk, nullptr, 0) != 0) {

@@ -1,5 +1,6 @@
 // A whole program linking the entry unit: real X keys reach it, and it exits
 // cleanly through the static shutdown with the log's close line last.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -148,6 +149,34 @@ TEST(WindowProgram, InterruptAndTerminationEndTheProgramCleanly) {
       EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(end.size()), lines.end()), end);
     }
   }
+}
+
+// Without a usable sound device the log says so in one line; the sound
+// library's own diagnostics stay off the terminal. An empty ALSA set-up
+// makes every machine one without a device.
+TEST(WindowProgram, NoSoundDeviceLeavesTheTerminalQuiet) {
+  testing_support::ScopedWorkDir dir;
+  std::string config = dir.Path() + "/empty-alsa.conf";
+  testing_support::WriteFile(config, "");
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  std::string errors = dir.Path() + "/stderr.txt";
+  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  const char* argv[] = {kProgram.c_str(), "5", nullptr};
+  ASSERT_EQ(posix_spawn(&pid, kProgram.c_str(), &actions, nullptr, const_cast<char**>(argv), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("ALSA_CONFIG_PATH");
+  int status = Finish(pid);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  auto lines = testing_support::ReadLogMessages(dir.Path() + "/log.txt");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Sound   : Fatal Error \"DirectSoundCreate\""), lines.end());
+  EXPECT_EQ(testing_support::ReadFile(errors).find("ALSA lib"), std::string::npos)
+      << testing_support::ReadFile(errors);
 }
 
 }  // namespace
