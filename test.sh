@@ -8,10 +8,17 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The suite and the benchmarks are asked for by name, so a build folder
+# configured without them gets them back; no test run at all is a failure.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIMEL_TESTS=ON -DBRIMEL_BENCH=ON
 cmake --build build -j"$(nproc)"
-(cd build && ctest --output-on-failure -j"$(nproc)" "$@") | tee build/ctest-summary.log
+(cd build && ctest --output-on-failure --no-tests=error -j"$(nproc)" "$@") | tee build/ctest-summary.log
 [ "${PIPESTATUS[0]}" = 0 ]
+total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' build/ctest-summary.log | tail -n 1)
+if [ "${total:-0}" = 0 ]; then
+  echo "test.sh: no test ran" >&2
+  exit 1
+fi
 
 sanitizers=${BRIMEL_SANITIZERS:-}
 if [ -z "$sanitizers" ]; then
@@ -25,5 +32,4 @@ fi
 if [ "${FUZZ_SECONDS:-25}" != 0 ]; then ./scripts/fuzz.sh "${FUZZ_SECONDS:-25}"; fi
 
 # The normal suite's count, last, for whoever reads only the closing line.
-total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' build/ctest-summary.log | tail -n 1)
-echo "test.sh: ${total:-0} passed, 0 failed"
+echo "test.sh: $total passed, 0 failed"
