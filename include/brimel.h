@@ -660,7 +660,8 @@ struct IVBO : IBase {
 /// already there returns the same id and adds a reference. A default texture
 /// (a white outlined cross on black) stands in for id 0 and ids that name no
 /// texture. Group masks are bit sets: a mask selects the textures whose group
-/// shares a bit with it, and -1 selects all. Log lines carry the tag
+/// shares a bit with it, and -1 selects all. The atlases of IOGL's fonts
+/// belong to their fonts: no mask selects them. Log lines carry the tag
 /// "Texture : ".
 struct ITex : IBase {
   /// Slot 3: Makes a texture from the caller's pixels (rows bottom first), or
@@ -728,7 +729,7 @@ struct ITex : IBase {
   /// Slot 14: Sets the filtering of the textures of the groups.
   /// @param mode 0 nearest, 1 bilinear, 2 trilinear, 3 trilinear with the
   ///             largest anisotropy (mipmapped textures); others set nothing.
-  /// @param group the group mask; -1 for all textures.
+  /// @param group the group mask; -1 for all textures but the font atlases.
   virtual void Filter(uint32_t mode, int32_t group) = 0;
   /// Slot 15: Copies a rectangle of the current frame into a texture
   /// (glCopyTexImage2D) at a mipmap level, in the given internal format.
