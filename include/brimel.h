@@ -470,15 +470,18 @@ struct IWnd : IBase {
   /// @return the client area's height in pixels (0 without a window).
   virtual int32_t Height() = 0;
   /// Slot 9: Changes the presentation: a window of width x height, or full
-  /// screen in that display mode. Called before Create, it sets the size the
-  /// window is made with.
+  /// screen in that display mode. Called before Create, it chooses the
+  /// presentation the window is made with (a full-screen mode is checked
+  /// now and set when the window appears).
   /// @param fullScreen true for full screen, false for a window.
   /// @param width, height size of the window or of the display mode.
   /// @param bpp       bits per pixel, kept for full screen.
   /// @param frequency refresh rate in Hz for full screen; 0 for the default.
-  /// @return true when the asked presentation is in force; false for an
-  ///         adopted window, or when the display refuses the mode (logged as
-  ///         "Window  : Can't set video mode: ..."; the window stays windowed).
+  /// @return true when the asked presentation is in force (or, before
+  ///         Create, stored); false for an adopted window, or when the
+  ///         display refuses the mode (logged as "Window  : Can't set video
+  ///         mode: ..."; the presentation falls back to a window of that
+  ///         size).
   virtual bool SetMode(bool fullScreen, int32_t width, int32_t height, int32_t bpp,
                        int32_t frequency) = 0;
   /// Slot 10: Minimizes or restores the window; nothing for an adopted one.
