@@ -2,7 +2,6 @@
 
 #include <GL/glu.h>
 
-#include <initializer_list>
 #include <string>
 
 #include "core/log.h"
@@ -34,17 +33,54 @@ std::string GlString(GLenum name) {
   return s ? reinterpret_cast<const char*>(s) : "";
 }
 
-template <class P>
-void Resolve(P& entry, const char* name) {
-  entry = reinterpret_cast<P>(plat::gl::GetProcAddress(name));
+// Resolves a group's entry points, by the names of its extensions or of the
+// core version that has it, and tells whether every one resolved. The list
+// and the version decide whether a group is there; the addresses can only
+// confirm it, since GLX hands out an address for any name at all.
+class TGroupEntries {
+ public:
+  explicit TGroupEntries(TGLGroupSource source) : core_(source == TGLGroupSource::Core) {}
+  template <class P>
+  void operator()(P& entry, const char* extensionName, const char* coreName) {
+    Take(entry, core_ ? coreName : extensionName);
+  }
+  template <class P>
+  void Take(P& entry, const char* name) {
+    void* address = plat::gl::GetProcAddress(name);
+    complete_ = complete_ && address;
+    entry = reinterpret_cast<P>(address);
+  }
+  bool Core() const { return core_; }
+  bool Complete() const { return complete_; }
+
+ private:
+  bool core_;
+  bool complete_ = true;
+};
+
+// The core shading language splits two object calls of the extension into a
+// program and a shader variant; programs and shaders share one name space,
+// so the object's kind picks the variant.
+struct TCoreObjects {
+  PFNGLISPROGRAMPROC IsProgram;
+  PFNGLDELETEPROGRAMPROC DeleteProgram;
+  PFNGLDELETESHADERPROC DeleteShader;
+  PFNGLGETPROGRAMIVPROC GetProgramiv;
+  PFNGLGETSHADERIVPROC GetShaderiv;
+} coreObjects;
+
+void APIENTRY DeleteObjectCore(GLhandleARB object) {
+  if (coreObjects.IsProgram(object))
+    coreObjects.DeleteProgram(object);
+  else
+    coreObjects.DeleteShader(object);
 }
 
-// A group is there only when the context lists every extension it needs and
-// its probe entry resolves: GLX hands out an address for any name at all.
-bool GroupPresent(std::initializer_list<const char*> extensions, const char* probe) {
-  for (const char* e : extensions)
-    if (!plat::gl::ExtensionSupported(e)) return false;
-  return plat::gl::GetProcAddress(probe) != nullptr;
+void APIENTRY GetObjectParameterivCore(GLhandleARB object, GLenum name, GLint* value) {
+  if (coreObjects.IsProgram(object))
+    coreObjects.GetProgramiv(object, name, value);
+  else
+    coreObjects.GetShaderiv(object, name, value);
 }
 
 }  // namespace
@@ -176,69 +212,83 @@ void TOGL::ReadExtensions() {
     Log("- WGL_EXT_swap_control\t\t: Fail");
   }
 
-  if (GroupPresent({"GL_ARB_multitexture"}, "glActiveTextureARB")) {
-    Log("- GL_ARB_multitexture\t\t: Ok");
-    x.HasMultitexture = true;
-    Resolve(x.glActiveTextureARB, "glActiveTextureARB");
-    Resolve(x.glClientActiveTextureARB, "glClientActiveTextureARB");
-  } else {
-    Log("- GL_ARB_multitexture\t\t: Fail");
-  }
+  // Each group is resolved into a copy and taken over only when complete, so
+  // that a missing group leaves no entry behind.
+  const int32_t version = GLVersionNumber(GlString(GL_VERSION).c_str());
+  auto group = [&](TGLGroup which, const char* line, bool TGLExtensions::*has, auto resolve) {
+    const TGLGroupSource source = GLGroupSource(which, version, plat::gl::ExtensionSupported);
+    TGLExtensions found = x;
+    TGroupEntries entries(source);
+    if (source != TGLGroupSource::None) resolve(found, entries);
+    const bool present = source != TGLGroupSource::None && entries.Complete();
+    Log(std::string(line) + (present ? "Ok" : "Fail"));
+    if (!present) return;
+    x = found;
+    x.*has = true;
+  };
 
-  if (GroupPresent({"GL_EXT_framebuffer_object"}, "glGenRenderbuffersEXT")) {
-    Log("- GL_EXT_framebuffer_object\t\t: Ok");
-    x.HasFramebufferObject = true;
-    Resolve(x.glGenRenderbuffersEXT, "glGenRenderbuffersEXT");
-    Resolve(x.glDeleteRenderbuffersEXT, "glDeleteRenderbuffersEXT");
-    Resolve(x.glBindRenderbufferEXT, "glBindRenderbufferEXT");
-    Resolve(x.glRenderbufferStorageEXT, "glRenderbufferStorageEXT");
-    Resolve(x.glGenFramebuffersEXT, "glGenFramebuffersEXT");
-    Resolve(x.glDeleteFramebuffersEXT, "glDeleteFramebuffersEXT");
-    Resolve(x.glBindFramebufferEXT, "glBindFramebufferEXT");
-    Resolve(x.glFramebufferTexture2DEXT, "glFramebufferTexture2DEXT");
-    Resolve(x.glFramebufferRenderbufferEXT, "glFramebufferRenderbufferEXT");
-    Resolve(x.glCheckFramebufferStatusEXT, "glCheckFramebufferStatusEXT");
-  } else {
-    Log("- GL_EXT_framebuffer_object\t\t: Fail");
-  }
+  group(TGLGroup::Multitexture, "- GL_ARB_multitexture\t\t: ", &TGLExtensions::HasMultitexture,
+        [](TGLExtensions& f, TGroupEntries& e) {
+          e(f.glActiveTextureARB, "glActiveTextureARB", "glActiveTexture");
+          e(f.glClientActiveTextureARB, "glClientActiveTextureARB", "glClientActiveTexture");
+        });
 
-  if (GroupPresent({"GL_ARB_shader_objects", "GL_ARB_vertex_shader", "GL_ARB_fragment_shader"},
-                   "glDeleteObjectARB")) {
-    Log("- GL_ARB_shading_language\t\t: Ok");
-    x.HasShadingLanguage = true;
-    Resolve(x.glDeleteObjectARB, "glDeleteObjectARB");
-    Resolve(x.glCreateProgramObjectARB, "glCreateProgramObjectARB");
-    Resolve(x.glCreateShaderObjectARB, "glCreateShaderObjectARB");
-    Resolve(x.glShaderSourceARB, "glShaderSourceARB");
-    Resolve(x.glAttachObjectARB, "glAttachObjectARB");
-    Resolve(x.glLinkProgramARB, "glLinkProgramARB");
-    Resolve(x.glUseProgramObjectARB, "glUseProgramObjectARB");
-    Resolve(x.glCompileShaderARB, "glCompileShaderARB");
-    Resolve(x.glGetObjectParameterivARB, "glGetObjectParameterivARB");
-    Resolve(x.glGetAttribLocationARB, "glGetAttribLocationARB");
-    Resolve(x.glGetUniformLocationARB, "glGetUniformLocationARB");
-    Resolve(x.glVertexAttrib1fARB, "glVertexAttrib1fARB");
-    Resolve(x.glVertexAttrib2fARB, "glVertexAttrib2fARB");
-    Resolve(x.glVertexAttrib3fARB, "glVertexAttrib3fARB");
-    Resolve(x.glUniform1fARB, "glUniform1fARB");
-    Resolve(x.glUniform2fARB, "glUniform2fARB");
-    Resolve(x.glUniform3fARB, "glUniform3fARB");
-    Resolve(x.glUniform1iARB, "glUniform1iARB");
-  } else {
-    Log("- GL_ARB_shading_language\t\t: Fail");
-  }
+  group(TGLGroup::FramebufferObject, "- GL_EXT_framebuffer_object\t\t: ",
+        &TGLExtensions::HasFramebufferObject, [](TGLExtensions& f, TGroupEntries& e) {
+          e(f.glGenRenderbuffersEXT, "glGenRenderbuffersEXT", "glGenRenderbuffers");
+          e(f.glDeleteRenderbuffersEXT, "glDeleteRenderbuffersEXT", "glDeleteRenderbuffers");
+          e(f.glBindRenderbufferEXT, "glBindRenderbufferEXT", "glBindRenderbuffer");
+          e(f.glRenderbufferStorageEXT, "glRenderbufferStorageEXT", "glRenderbufferStorage");
+          e(f.glGenFramebuffersEXT, "glGenFramebuffersEXT", "glGenFramebuffers");
+          e(f.glDeleteFramebuffersEXT, "glDeleteFramebuffersEXT", "glDeleteFramebuffers");
+          e(f.glBindFramebufferEXT, "glBindFramebufferEXT", "glBindFramebuffer");
+          e(f.glFramebufferTexture2DEXT, "glFramebufferTexture2DEXT", "glFramebufferTexture2D");
+          e(f.glFramebufferRenderbufferEXT, "glFramebufferRenderbufferEXT",
+            "glFramebufferRenderbuffer");
+          e(f.glCheckFramebufferStatusEXT, "glCheckFramebufferStatusEXT",
+            "glCheckFramebufferStatus");
+        });
 
-  if (GroupPresent({"GL_ARB_vertex_buffer_object"}, "glBindBufferARB")) {
-    Log("- GL_ARB_vertex_buffer_object\t: Ok");
-    x.HasVertexBufferObject = true;
-    Resolve(x.glBindBufferARB, "glBindBufferARB");
-    Resolve(x.glDeleteBuffersARB, "glDeleteBuffersARB");
-    Resolve(x.glGenBuffersARB, "glGenBuffersARB");
-    Resolve(x.glBufferDataARB, "glBufferDataARB");
-    Resolve(x.glBufferSubDataARB, "glBufferSubDataARB");
-  } else {
-    Log("- GL_ARB_vertex_buffer_object\t: Fail");
-  }
+  group(TGLGroup::ShadingLanguage, "- GL_ARB_shading_language\t\t: ",
+        &TGLExtensions::HasShadingLanguage, [](TGLExtensions& f, TGroupEntries& e) {
+          if (e.Core()) {
+            e.Take(coreObjects.IsProgram, "glIsProgram");
+            e.Take(coreObjects.DeleteProgram, "glDeleteProgram");
+            e.Take(coreObjects.DeleteShader, "glDeleteShader");
+            e.Take(coreObjects.GetProgramiv, "glGetProgramiv");
+            e.Take(coreObjects.GetShaderiv, "glGetShaderiv");
+            f.glDeleteObjectARB = DeleteObjectCore;
+            f.glGetObjectParameterivARB = GetObjectParameterivCore;
+          } else {
+            e.Take(f.glDeleteObjectARB, "glDeleteObjectARB");
+            e.Take(f.glGetObjectParameterivARB, "glGetObjectParameterivARB");
+          }
+          e(f.glCreateProgramObjectARB, "glCreateProgramObjectARB", "glCreateProgram");
+          e(f.glCreateShaderObjectARB, "glCreateShaderObjectARB", "glCreateShader");
+          e(f.glShaderSourceARB, "glShaderSourceARB", "glShaderSource");
+          e(f.glAttachObjectARB, "glAttachObjectARB", "glAttachShader");
+          e(f.glLinkProgramARB, "glLinkProgramARB", "glLinkProgram");
+          e(f.glUseProgramObjectARB, "glUseProgramObjectARB", "glUseProgram");
+          e(f.glCompileShaderARB, "glCompileShaderARB", "glCompileShader");
+          e(f.glGetAttribLocationARB, "glGetAttribLocationARB", "glGetAttribLocation");
+          e(f.glGetUniformLocationARB, "glGetUniformLocationARB", "glGetUniformLocation");
+          e(f.glVertexAttrib1fARB, "glVertexAttrib1fARB", "glVertexAttrib1f");
+          e(f.glVertexAttrib2fARB, "glVertexAttrib2fARB", "glVertexAttrib2f");
+          e(f.glVertexAttrib3fARB, "glVertexAttrib3fARB", "glVertexAttrib3f");
+          e(f.glUniform1fARB, "glUniform1fARB", "glUniform1f");
+          e(f.glUniform2fARB, "glUniform2fARB", "glUniform2f");
+          e(f.glUniform3fARB, "glUniform3fARB", "glUniform3f");
+          e(f.glUniform1iARB, "glUniform1iARB", "glUniform1i");
+        });
+
+  group(TGLGroup::VertexBufferObject, "- GL_ARB_vertex_buffer_object\t: ",
+        &TGLExtensions::HasVertexBufferObject, [](TGLExtensions& f, TGroupEntries& e) {
+          e(f.glBindBufferARB, "glBindBufferARB", "glBindBuffer");
+          e(f.glDeleteBuffersARB, "glDeleteBuffersARB", "glDeleteBuffers");
+          e(f.glGenBuffersARB, "glGenBuffersARB", "glGenBuffers");
+          e(f.glBufferDataARB, "glBufferDataARB", "glBufferData");
+          e(f.glBufferSubDataARB, "glBufferSubDataARB", "glBufferSubData");
+        });
 }
 
 int32_t TOGL::FPS() { return fpsValue_; }

@@ -53,10 +53,14 @@ int32_t TOGL::FontCreate(const char* name, int32_t size) {
   // The id in the name keeps the atlases of live fonts apart: the texture
   // manager hands back the existing texture for a name it already has.
   std::string texName = "*Font_" + std::string(face) + "_" + std::to_string(id) + "*";
-  if (Registry.Tex)
+  if (Registry.Tex) {
     font.Texture = static_cast<int32_t>(Registry.Tex->Create(texName.c_str(), 2, GL_LUMINANCE_ALPHA,
                                                              kAtlas, kAtlas, pixels.data(), true,
                                                              false, 0));
+    // The font owns its atlas: a program's reload cycle (MarkGroup(-1),
+    // FreeMarked(-1)) or filter change must not reach it.
+    Registry.Tex->Ungroup(static_cast<uint32_t>(font.Texture));
+  }
 
   font.ListBase = static_cast<int32_t>(glGenLists(256));
   const float cy = static_cast<float>(glyphs.CellHeight);

@@ -267,8 +267,14 @@ void TTex::Disable(uint32_t stage) {
 }
 
 bool TTex::Selected(const TTexData& t, int32_t mask) const {
+  if (t.Ungrouped) return false;
   return mask == -1 || static_cast<int32_t>(static_cast<uint32_t>(t.Group) &
                                             static_cast<uint32_t>(mask)) > 0;
+}
+
+void TTex::Ungroup(uint32_t id) {
+  for (TTexData& t : table_)
+    if (t.ID == id) t.Ungrouped = true;
 }
 
 void TTex::MarkGroup(int32_t group) {

@@ -15,6 +15,9 @@ struct TTexData {
   int32_t Height = 0;
   int32_t RefCount = 0;
   int32_t Group = 0;
+  // Outside every group operation, whatever the mask (font atlases: their
+  // font owns them, a reload cycle of the program's textures must not).
+  bool Ungrouped = false;
   bool Marked = false;
   bool MipMap = false;
   std::string Name;
@@ -53,6 +56,9 @@ class TTex final : public TInterface<ITex> {
   // Id of the first table entry named name, after taking a reference to it
   // and clearing its mark; 0 when there is none.
   uint32_t Find(std::string_view name);
+  // Takes a texture out of every group operation (MarkGroup, FreeMarked,
+  // Filter); Free still releases it.
+  void Ungroup(uint32_t id);
   // Makes a new texture and its table entry (RefCount 1), uploads the
   // pixels and returns its id. Whatever texture the active unit had bound
   // is bound again afterwards, so the per-stage record stays true.

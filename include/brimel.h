@@ -484,15 +484,18 @@ struct IWnd : IBase {
   /// @return the client area's height in pixels (0 without a window).
   virtual int32_t Height() = 0;
   /// Slot 9: Changes the presentation: a window of width x height, or full
-  /// screen in that display mode. Called before Create, it sets the size the
-  /// window is made with.
+  /// screen in that display mode. Called before Create, it chooses the
+  /// presentation the window is made with (a full-screen mode is checked
+  /// now and set when the window appears).
   /// @param fullScreen true for full screen, false for a window.
   /// @param width, height size of the window or of the display mode.
   /// @param bpp       bits per pixel, kept for full screen.
   /// @param frequency refresh rate in Hz for full screen; 0 for the default.
-  /// @return true when the asked presentation is in force; false for an
-  ///         adopted window, or when the display refuses the mode (logged as
-  ///         "Window  : Can't set video mode: ..."; the window stays windowed).
+  /// @return true when the asked presentation is in force (or, before
+  ///         Create, stored); false for an adopted window, or when the
+  ///         display refuses the mode (logged as "Window  : Can't set video
+  ///         mode: ..."; the presentation falls back to a window of that
+  ///         size).
   virtual bool SetMode(bool fullScreen, int32_t width, int32_t height, int32_t bpp,
                        int32_t frequency) = 0;
   /// Slot 10: Minimizes or restores the window; nothing for an adopted one.
@@ -606,8 +609,9 @@ struct IInp : IBase {
   /// pixels; z stays 0 (the wheel is WDelta).
   virtual void MDelta(TVector3& delta) = 0;
   /// Slot 7: wheel movement.
-  /// @return the wheel movement of this step, in WHEEL_DELTA units
-  /// per notch.
+  /// @return the wheel movement of the last wheel message of this step, in
+  /// whole notches (WHEEL_DELTA each; positive away from the user); 0 when
+  /// the wheel did not turn.
   virtual int32_t WDelta() = 0;
   /// Slot 8: number of joysticks.
   /// @return the number of joysticks found.
@@ -674,8 +678,10 @@ struct IVBO : IBase {
 /// already there returns the same id and adds a reference. A default texture
 /// (a white outlined cross on black) stands in for id 0 and ids that name no
 /// texture. Group masks are bit sets: a mask selects the textures whose group
-/// shares a bit with it, and -1 selects all. Log lines carry the tag
-/// "Texture : ".
+/// shares a bit with it (the shared bits, read as a signed number, must be
+/// positive, so bit 31 alone selects nothing), and -1 selects all. The
+/// atlases of IOGL's fonts belong to their fonts: no mask selects them. Log
+/// lines carry the tag "Texture : ".
 struct ITex : IBase {
   /// Slot 3: Makes a texture from the caller's pixels (rows bottom first), or
   /// with storage only when data is null. Logs "Create #<id>\t<name>".
@@ -710,7 +716,7 @@ struct ITex : IBase {
                                   bool mipmap, int32_t group) = 0;
   /// Slot 6: Decodes an image file without making a texture: `data` receives
   /// width x height pixels of bpp / 8 bytes (24: B, G, R; 32: B, G, R, A),
-  /// rows bottom first. Release it with FreeData.
+  /// rows top first. Release it with FreeData.
   /// @return true on success; false with "Error Loading \"<file>\"" logged.
   virtual bool LoadData(const char* fileName, int32_t& width, int32_t& height, int32_t& bpp,
                         void*& data) = 0;
@@ -742,7 +748,7 @@ struct ITex : IBase {
   /// Slot 14: Sets the filtering of the textures of the groups.
   /// @param mode 0 nearest, 1 bilinear, 2 trilinear, 3 trilinear with the
   ///             largest anisotropy (mipmapped textures); others set nothing.
-  /// @param group the group mask; -1 for all textures.
+  /// @param group the group mask; -1 for all textures but the font atlases.
   virtual void Filter(uint32_t mode, int32_t group) = 0;
   /// Slot 15: Copies a rectangle of the current frame into a texture
   /// (glCopyTexImage2D) at a mipmap level, in the given internal format.
@@ -834,9 +840,9 @@ struct IVFP : IBase {
 /// that, or without a device, they return -1 or false. Log lines carry the
 /// tag "Sound   : ".
 struct ISnd : IBase {
-  /// Slot 3: Loads a WAV file (PCM of 8 bits or more, canonical 44-byte header)
-  /// into a sample entry; a name already loaded returns its entry and adds a
-  /// reference. Logs "Loaded \"<name>\"".
+  /// Slot 3: Loads a WAV file (PCM of 8 bits or more; its format and data
+  /// chunks are found among any others) into a sample entry; a name already
+  /// loaded returns its entry and adds a reference. Logs "Loaded \"<name>\"".
   /// @param name  the file name; also the sample's key.
   /// @param group group bits for MarkGroup and FreeGroup.
   /// @return the entry number 0..63; -1 when the table is full, the file is
@@ -881,9 +887,11 @@ struct ISnd : IBase {
   virtual void PanFactor(float factor) = 0;
   /// Slot 16: Volume lost per distance unit, default 0.005.
   virtual void Falloff(float factor) = 0;
-  /// Slot 17: Plays a music file by name, replacing the music playing. Names
-  /// ending in "ogg" (any case) are streamed as Ogg Vorbis; other names (WAV,
-  /// MIDI, ...) go to the music player, which posts MM_MCINOTIFY at the end.
+  /// Slot 17: Plays a music file by name. Names ending in "ogg" (any case)
+  /// are streamed as Ogg Vorbis, replacing the stream playing; the player's
+  /// track goes on. Other names (WAV, MIDI, ...) go to the music player,
+  /// which posts MM_MCINOTIFY at the end; they replace the player's track,
+  /// and when one was open the stream stops too (as with StopMusic).
   /// A file that cannot be played gives no music and no message.
   virtual void PlayMusic(const char* name, bool loop) = 0;
   /// Slot 18: Plays Ogg Vorbis data of `size` bytes from memory.

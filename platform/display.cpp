@@ -22,6 +22,12 @@ bool DepthServed(int32_t bpp) {
   return bpp == 8 || bpp == 15 || bpp == 16 || bpp == 24 || bpp == 32;
 }
 
+// Display modes are asked for before the first window too: start video here
+// when it is down. When it is up, it is used as it is, so that a query made
+// while the window system waits to close (the engine released, a GL context
+// still alive) does not call the close off.
+bool VideoUp() { return detail::VideoReady() || InitWindowSystem(); }
+
 }  // namespace
 
 namespace detail {
@@ -35,7 +41,7 @@ bool FullscreenMode(SDL_DisplayMode& mode) {
 }  // namespace detail
 
 bool EnumDisplaySettings(int32_t index, DisplayMode& mode) {
-  if (!detail::VideoReady()) return false;
+  if (!VideoUp()) return false;
   SDL_DisplayMode m{};
   int r;
   if (index == ENUM_CURRENT_SETTINGS) r = SDL_GetCurrentDisplayMode(0, &m);
@@ -55,7 +61,7 @@ int32_t ChangeDisplaySettings(const DisplayMode* mode, uint32_t flags) {
     }
     return DISP_CHANGE_SUCCESSFUL;
   }
-  if (!detail::VideoReady()) return DISP_CHANGE_FAILED;
+  if (!VideoUp()) return DISP_CHANGE_FAILED;
   SDL_DisplayMode desktop{};
   if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return DISP_CHANGE_FAILED;
   int32_t w = (mode->fields & DM_PELSWIDTH) ? mode->width : desktop.w;

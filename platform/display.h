@@ -34,7 +34,9 @@ constexpr int32_t DISP_CHANGE_FAILED = -1;
 constexpr int32_t DISP_CHANGE_BADMODE = -2;
 
 // Mode number `index` of the first display, or the current or desktop mode.
-// False past the last mode or before the window system is started.
+// False past the last mode or without a display. This and
+// ChangeDisplaySettings start the video service themselves when it is down
+// (before the first window); ReleaseWindowSystem closes it as usual.
 bool EnumDisplaySettings(int32_t index, DisplayMode& mode);
 
 // mode null: back to the desktop's own mode (any full-screen window becomes

@@ -140,6 +140,9 @@ bool TWnd::SetMode(bool fullScreen, int32_t width, int32_t height, int32_t bpp,
 }
 
 void TWnd::ApplyMode() {
+  // Before Create there is neither a window nor a context to fit: the mode
+  // stays stored, and Create applies it.
+  if (!created_) return;
   if (!attached_) {
     uint32_t style = windowed_ ? plat::WS_CAPTION : 0;
     plat::SetWindowStyle(handle_, style | plat::WS_VISIBLE);

@@ -301,4 +301,52 @@ TEST(FontText, TextureManagerShutdownFreesEveryFontFirst) {
   EXPECT_EQ(unloaded, (std::vector<std::string>{"*Font_Arial_1*", "*Font_FixedSys_0*"}));
 }
 
+TEST(FontText, GroupOperationsOfEveryMaskLeaveFontAtlasesAlone) {
+  ScopedWorkDir dir;
+  Engine e;
+  ASSERT_TRUE(e.created);
+  int32_t arial = e.ogl->FontCreate("Arial", 10);
+  auto draw = [&e, arial] {
+    Begin2D(e.ogl);
+    glColor3f(1, 1, 1);
+    e.ogl->TextOut(0, "Hello", 10, 20);
+    e.ogl->TextOut(arial, "World", 10, 60);
+    return ReadFrame();
+  };
+  const std::vector<uint8_t> before = draw();
+  e.ogl->TextOut(0, "x", 0, 0);
+  const uint32_t atlas = Registry.Tex->Bound(0);
+  ASSERT_NE(atlas, Registry.Tex->DefaultTexture());
+  auto minFilter = [atlas] {
+    GLint v = 0;
+    glBindTexture(GL_TEXTURE_2D, atlas);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &v);
+    return v;
+  };
+  const GLint filter = minFilter();
+  ASSERT_EQ(filter, GL_LINEAR);
+
+  // Atlases are made in group 0; a texture of group 1 shows the operations
+  // at work.
+  const struct {
+    int32_t mask;
+    bool selectsGroup1;
+  } cases[] = {{-1, true}, {0, false}, {1, true}, {0x7FFFFFFF, true}, {INT32_MIN, false}};
+  for (const auto& c : cases) {
+    const uint8_t white[4] = {255, 255, 255, 255};
+    uint32_t own = e.tex->Create("own", 4, GL_RGBA, 1, 1, white, false, false, 1);
+    e.tex->MarkGroup(c.mask);
+    e.tex->FreeMarked(c.mask);
+    e.tex->Filter(0, c.mask);
+    EXPECT_EQ(glIsTexture(own), c.selectsGroup1 ? GL_FALSE : GL_TRUE) << c.mask;
+    if (!c.selectsGroup1) e.tex->Free(own);
+  }
+  EXPECT_TRUE(AtlasLines("Unload").empty());
+  EXPECT_TRUE(glIsTexture(atlas));
+  e.ogl->TextOut(0, "x", 0, 0);
+  EXPECT_EQ(Registry.Tex->Bound(0), atlas);
+  EXPECT_EQ(minFilter(), filter);
+  EXPECT_TRUE(draw() == before);
+}
+
 }  // namespace

@@ -197,9 +197,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 "window"},
                                Concat(kLoopLines, {"Window  : Destroy main window"})),
                         {"Sound   : Ogg Vorbis ready"}},
-        // Without multitexture the texture manager refuses the context.
+        // Without multitexture the texture manager refuses the context. Each
+        // group is hidden from the lookup and the version goes below the one
+        // that has the group in its core.
         SurroundingCase{"no_multitexture",
-                        {{"GL_ARB_multitexture", "0"}},
+                        {{"GL_ARB_multitexture", "0"}, {"MESA_GL_VERSION_OVERRIDE", "1.2"}},
                         {"run"},
                         Concat({"OpenGL  : - GL_ARB_multitexture\t\t: Fail",
                                 "Texture : Fatal Error \"GL_ARB_multitexture\"", "no window"},
@@ -207,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {}},
         // The other groups are optional: everything loads and plays.
         SurroundingCase{"no_framebuffer_objects",
-                        {{"GL_EXT_framebuffer_object", "0"}},
+                        {{"GL_EXT_framebuffer_object", "0"}, {"MESA_GL_VERSION_OVERRIDE", "2.1"}},
                         {"full", FixturePath(""), "two_tones.ogg"},
                         Concat({"OpenGL  : - GL_EXT_framebuffer_object\t\t: Fail", "window", "loaded"},
                                Concat(kLoopLines, {"Window  : Destroy main window"})),

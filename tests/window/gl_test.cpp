@@ -275,6 +275,9 @@ TEST_F(WindowGL, AnInvisibleDriverStartedEarlierIsRefused) {
 
 TEST_F(WindowGL, HiddenMultitextureFailsContextCreation) {
   setenv("GL_ARB_multitexture", "0", 1);  // hides the extension from the lookup
+  // and goes below the version that has it in its core (1.3); read at the
+  // first context of the process.
+  setenv("MESA_GL_VERSION_OVERRIDE", "1.2", 1);
   EXPECT_FALSE(wnd->Create("no multitexture", false));
   EXPECT_TRUE(Logged("OpenGL  : - GL_ARB_multitexture\t\t: Fail"));
   EXPECT_TRUE(Logged("Texture : Fatal Error \"GL_ARB_multitexture\""));
