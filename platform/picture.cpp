@@ -71,7 +71,8 @@ bool PngComplete(const uint8_t* p, size_t n) {
 }
 
 // Colour-map indices to blue, green, red, 255; the transparent index to
-// black, as the library's pictures come out.
+// black: it names no colour of its own (encoders leave any value in its
+// table entry), so it shows as the picture drawn on a cleared bitmap.
 void RenderGif(const GifImage& gif, uint8_t* out) {
   uint8_t bgra[256][4];
   for (int i = 0; i < 256; ++i) {
@@ -172,10 +173,9 @@ void PictureRender(const Picture& picture, void* dst) {
   for (int y = 0; y < s->h; ++y) {
     const uint8_t* src = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
     std::memcpy(out, src, rowBytes);
-    for (size_t x = 0; x < rowBytes; x += 4) {
-      if (out[x + 3] == 0) out[x] = out[x + 1] = out[x + 2] = 0;
-      out[x + 3] = 255;
-    }
+    // Only alpha goes: the colour under it stays, also where a pixel is
+    // fully transparent (a cut-out's edge filters towards that colour).
+    for (size_t x = 3; x < rowBytes; x += 4) out[x] = 255;
     out += rowBytes;
   }
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);

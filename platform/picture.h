@@ -26,9 +26,10 @@ int32_t PictureWidth(const Picture& picture);
 int32_t PictureHeight(const Picture& picture);
 
 // Writes width x height pixels to dst (4 bytes each, rows packed, top row
-// first) in the order blue, green, red, 255. Pixels the picture marks fully
-// transparent come out black, as when the picture is drawn on a cleared
-// bitmap.
+// first) in the order blue, green, red, 255. Alpha is dropped, not applied:
+// a pixel keeps the colour its file stores, however transparent. A GIF's
+// transparent index comes out black: it names no colour of its own (its
+// table entry is a placeholder), so it shows as on a cleared bitmap.
 void PictureRender(const Picture& picture, void* dst);
 
 }  // namespace plat

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "decoded_picture.h"
 #include "graphics/g_bjg.h"
@@ -17,6 +18,8 @@ using decoded_picture::Rgb;
 using testing_support::FixturePath;
 using testing_support::ReadFile;
 
+constexpr uint32_t kBitFields = 3;  // a BMP compression value
+
 void Put16(std::string& s, size_t at, uint32_t v) {
   s[at] = static_cast<char>(v & 0xFF);
   s[at + 1] = static_cast<char>((v >> 8) & 0xFF);
@@ -26,6 +29,24 @@ void Put32(std::string& s, size_t at, uint32_t v) {
   Put16(s, at + 2, v >> 16);
 }
 
+// A BMP file and info header of `infoSize` bytes (40 up to the 124 of the
+// latest version), the pixel data right after them. Height < 0 stores the
+// rows top first.
+std::string BmpHeader(uint32_t infoSize, int32_t w, int32_t h, int bits, uint32_t compression,
+                      size_t pixelBytes) {
+  std::string s(14 + infoSize + pixelBytes, '\0');
+  s[0] = 'B', s[1] = 'M';
+  Put32(s, 2, static_cast<uint32_t>(s.size()));
+  Put32(s, 10, 14 + infoSize);
+  Put32(s, 14, infoSize);
+  Put32(s, 18, static_cast<uint32_t>(w));
+  Put32(s, 22, static_cast<uint32_t>(h));
+  Put16(s, 26, 1);
+  Put16(s, 28, static_cast<uint32_t>(bits));
+  Put32(s, 30, compression);
+  return s;
+}
+
 // A 3 x 2 BMP: top row red, lime, blue; bottom row white, black, (10,20,30).
 const Rgb kBmpPixels[2][3] = {{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}},
                               {{255, 255, 255}, {0, 0, 0}, {10, 20, 30}}};
@@ -33,15 +54,7 @@ const Rgb kBmpPixels[2][3] = {{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}},
 std::string MakeBmp(int bits, bool topDown) {
   const int w = 3, h = 2, bytes = bits / 8;
   const int stride = (w * bytes + 3) & ~3;
-  std::string s(54 + static_cast<size_t>(stride) * h, '\0');
-  s[0] = 'B', s[1] = 'M';
-  Put32(s, 2, static_cast<uint32_t>(s.size()));
-  Put32(s, 10, 54);
-  Put32(s, 14, 40);
-  Put32(s, 18, w);
-  Put32(s, 22, static_cast<uint32_t>(topDown ? -h : h));
-  Put16(s, 26, 1);
-  Put16(s, 28, static_cast<uint32_t>(bits));
+  std::string s = BmpHeader(40, w, topDown ? -h : h, bits, 0, static_cast<size_t>(stride) * h);
   for (int row = 0; row < h; ++row) {
     const int y = topDown ? row : h - 1 - row;
     for (int x = 0; x < w; ++x) {
@@ -112,13 +125,49 @@ TEST(TexPicture, PngGifAndJpegFromFilesAndMemory) {
   }
 }
 
-TEST(TexPicture, TransparentPixelsComeOutBlackAndOpaque) {
+// A GIF's transparent index names no colour of its own (its table entry is
+// a placeholder; trans.gif's is white): it comes out as on a cleared bitmap.
+TEST(TexPicture, GifTransparentIndexComesOutBlack) {
   Image im = FromFile(FixturePath("tex/trans.gif"));
   ASSERT_TRUE(im.ok);
   EXPECT_TRUE(im.AllOpaque());
   Rgb corner = im.At(27, 27), red = im.At(4, 4);
   EXPECT_EQ(corner.r + corner.g + corner.b, 0);
   EXPECT_EQ(red.r, 255);
+}
+
+// Formats whose pixels carry an alpha value keep the colour each pixel
+// stores, fully transparent ones too; only alpha is dropped.
+TEST(TexPicture, ColourUnderTransparencyIsKept) {
+  // (10,200,30) with alpha 0, then (40,50,60) with alpha 128; blue, green,
+  // red, alpha.
+  const std::string pixels("\x1e\xc8\x0a\x00\x3c\x32\x28\x80", 8);
+  std::string v5 = BmpHeader(124, 2, -1, 32, kBitFields, pixels.size());
+  Put32(v5, 54, 0x00FF0000);
+  Put32(v5, 58, 0x0000FF00);
+  Put32(v5, 62, 0x000000FF);
+  Put32(v5, 66, 0xFF000000);  // the alpha mask
+  v5.replace(14 + 124, pixels.size(), pixels);
+  // Without masks the library takes the fourth byte for alpha once any
+  // pixel's is not 0.
+  std::string plain = BmpHeader(40, 2, -1, 32, 0, pixels.size());
+  plain.replace(54, pixels.size(), pixels);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  for (const Case& c : {Case{"bmp, 124-byte header, bit fields with an alpha mask", v5},
+                        Case{"bmp, 32 bits without masks", plain},
+                        Case{"png, red, green, blue and alpha",
+                             ReadFile(FixturePath("tex/clear.png"))},
+                        Case{"png, colour map with a transparent entry",
+                             ReadFile(FixturePath("tex/clear_pal.png"))}}) {
+    SCOPED_TRACE(c.name);
+    const Image im = FromMemory(c.bytes);
+    ASSERT_TRUE(im.ok);
+    EXPECT_TRUE(im.AllOpaque());
+    EXPECT_EQ(im.Pixels(), (std::vector<Rgb>{{10, 200, 30}, {40, 50, 60}}));
+  }
 }
 
 TEST(TexPicture, RefusesWhatItCannotDecodeCompletely) {
