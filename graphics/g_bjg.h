@@ -11,7 +11,7 @@ struct Picture;
 }
 
 // False when the file is missing or holds no picture the loader decodes
-// completely. Never throws.
+// completely, or one beyond its size cap (platform/picture.h). Never throws.
 bool LoadBJG(const char* fileName, int32_t& width, int32_t& height, int32_t& bpp, void*& data);
 // False when the block holds no such picture. A failed allocation throws
 // std::bad_alloc.

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/sys_main.h"
+#include "platform/picture.h"
 
 namespace {
 
@@ -84,7 +85,8 @@ bool ReadTGA(TStream& stream, int32_t& width, int32_t& height, int32_t& bpp, voi
   const uint8_t descriptor = h[17];
 
   if (imageType < 1 || imageType > 3) return false;  // run-length types too
-  if (w == 0 || ht == 0) return false;
+  // The cap also keeps every byte count below within 32 bits.
+  if (!plat::PictureSizeAllowed(w, ht)) return false;
 
   int32_t storedBytes;  // per pixel in the file
   switch (depth) {
@@ -114,8 +116,6 @@ bool ReadTGA(TStream& stream, int32_t& width, int32_t& height, int32_t& bpp, voi
 
   const int64_t pixels = static_cast<int64_t>(w) * ht;
   const int32_t outBpp = depth == 32 ? 32 : 24;
-  const int32_t outPixelBytes = outBpp / 8;
-  if (pixels * outPixelBytes > std::numeric_limits<int32_t>::max()) return false;
   const int64_t pixelBytes = pixels * storedBytes;
   if (pos > size || size - pos < pixelBytes) return false;
   stream.SetPos(static_cast<int32_t>(pos));

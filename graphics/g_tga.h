@@ -15,7 +15,8 @@ class TStream;
 //
 // Anything the reader cannot take (wrong type, depth or colour map, a header,
 // colour map or pixel data cut short, a colour index beyond the map, an empty
-// or oversized image) gives false. A failed allocation throws std::bad_alloc.
+// image or one beyond the picture cap of platform/picture.h: 16384 pixels on
+// a side, 64 Mi in all) gives false. A failed allocation throws std::bad_alloc.
 bool ReadTGA(TStream& stream, int32_t& width, int32_t& height, int32_t& bpp, void*& data);
 bool LoadTGA(const char* fileName, int32_t& width, int32_t& height, int32_t& bpp, void*& data);
 // Reads the caller's block in place, without copying it first.

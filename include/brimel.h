@@ -716,7 +716,15 @@ struct ITex : IBase {
                                   bool mipmap, int32_t group) = 0;
   /// Slot 6: Decodes an image file without making a texture: `data` receives
   /// width x height pixels of bpp / 8 bytes (24: B, G, R; 32: B, G, R, A),
-  /// rows top first. Release it with FreeData.
+  /// rows top first. Release it with FreeData. BMP, JPEG, PNG and GIF give
+  /// 32 bits with A = 255 and the colour each pixel stores, also under full
+  /// transparency (a GIF's transparent index, which stores none, is black).
+  ///
+  /// A picture of more than 16384 pixels on a side or 67,108,864 (64 Mi)
+  /// pixels in all, or (uncompressed BMP and TGA, PNG) whose data cannot
+  /// hold the size its header declares, is refused from the header before
+  /// memory is taken for it: this and Load, LoadFromMemory and
+  /// LoadDataFromMemory fail on it as on any undecodable file.
   /// @return true on success; false with "Error Loading \"<file>\"" logged.
   virtual bool LoadData(const char* fileName, int32_t& width, int32_t& height, int32_t& bpp,
                         void*& data) = 0;

@@ -1,5 +1,7 @@
 #include "platform/gif.h"
 
+#include "platform/picture.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -232,7 +234,7 @@ bool GifDecode(const uint8_t* bytes, size_t size, GifImage& image) {
       if (!ReadColours(r, flags, image)) return false;
       haveColours = true;
     }
-    if (!haveColours || width == 0 || height == 0 || !r.Byte(minSize)) return false;
+    if (!haveColours || !PictureSizeAllowed(width, height) || !r.Byte(minSize)) return false;
     std::vector<uint8_t> data;
     data.reserve(r.Left());  // the image data is most of what is left
     ReadSubBlocks(r, &data);

@@ -31,8 +31,9 @@ struct GifImage {
 bool IsGif(const uint8_t* bytes, size_t size);
 
 // Decodes the first image. Interlaced rows are put in their places. Fails when
-// the stream is not a GIF, has no image, has no colour table for it, its
-// image data is damaged or ends before the last pixel, or memory runs out;
+// the stream is not a GIF, has no image, has no colour table for it, the
+// image is empty or beyond the picture loader's cap (picture.h), its image
+// data is damaged or ends before the last pixel, or memory runs out;
 // data after the last pixel (a missing end code, trailer or further frames)
 // is not needed.
 bool GifDecode(const uint8_t* bytes, size_t size, GifImage& image);

@@ -19,13 +19,15 @@ struct Picture {
 namespace {
 
 // Walks the marker segments of a JPEG stream and tells whether its
-// end-of-image marker is there. Inside entropy-coded data a 0xFF byte is
-// followed only by 0x00 (stuffing) or a restart marker, so the first other
-// marker after a scan is a real one. Segments are skipped by their lengths,
-// so the end marker of an embedded thumbnail is not mistaken for ours. Only a
-// stream that stops early fails; stray bytes between segments are skipped as
-// the decoder skips them.
-bool JpegComplete(const uint8_t* p, size_t n) {
+// end-of-image marker is there; width and height get the size its frame
+// header declares (left alone when it has none). Inside entropy-coded data a
+// 0xFF byte is followed only by 0x00 (stuffing) or a restart marker, so the
+// first other marker after a scan is a real one. Segments are skipped by
+// their lengths, so the end marker of an embedded thumbnail is not mistaken
+// for ours. Only a stream that stops early fails; stray bytes between
+// segments are skipped as the decoder skips them.
+bool JpegComplete(const uint8_t* p, size_t n, int64_t& width, int64_t& height) {
+  bool framed = false;
   size_t i = 2;  // after the start-of-image marker
   while (i + 1 < n) {
     if (p[i] != 0xFF) {  // stray bytes before a marker: the decoder skips them too
@@ -43,6 +45,14 @@ bool JpegComplete(const uint8_t* p, size_t n) {
     if (i + 1 >= n) return false;
     size_t len = static_cast<size_t>(p[i] << 8 | p[i + 1]);
     if (len < 2) return false;
+    // Frame headers are 0xC0-0xCF but for 0xC4, 0xC8 and 0xCC; the decoder
+    // takes the first: precision, then height and width.
+    const bool frame = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+    if (frame && !framed && len >= 7 && i + 7 <= n) {
+      height = p[i + 3] << 8 | p[i + 4];
+      width = p[i + 5] << 8 | p[i + 6];
+      framed = true;
+    }
     i += len;
     if (m != 0xDA) continue;
     // Start of scan: skip the entropy-coded data up to the next marker.
@@ -54,24 +64,85 @@ bool JpegComplete(const uint8_t* p, size_t n) {
   return false;
 }
 
+uint32_t Be32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+         static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+uint32_t Le32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[1]) << 8 | p[0];
+}
+uint32_t Le16(const uint8_t* p) { return static_cast<uint32_t>(p[1]) << 8 | p[0]; }
+
 // Walks the chunks of a PNG stream and tells whether each lies inside the
-// block and the end chunk is there. The library's reader does not stop at
-// the end of its input: a chunk that runs past it is read again from the
-// stale buffer, forever.
-bool PngComplete(const uint8_t* p, size_t n) {
+// block and the end chunk is there; imageBytes gets the length of the image
+// data chunks together. The library's reader does not stop at the end of
+// its input: a chunk that runs past it is read again from the stale buffer,
+// forever.
+bool PngComplete(const uint8_t* p, size_t n, uint64_t& imageBytes) {
   size_t i = 8;  // after the signature
   while (i + 12 <= n) {
-    const size_t len = static_cast<size_t>(p[i]) << 24 | static_cast<size_t>(p[i + 1]) << 16 |
-                       static_cast<size_t>(p[i + 2]) << 8 | p[i + 3];
+    const size_t len = Be32(p + i);
     if (len > n - i - 12) return false;
     if (std::memcmp(p + i + 4, "IEND", 4) == 0) return true;
+    if (std::memcmp(p + i + 4, "IDAT", 4) == 0) imageBytes += len;
     i += 12 + len;
   }
   return false;
 }
 
+// Tells whether the size in a complete PNG's header chunk is within the cap
+// and its image data could inflate to the pixels. Deflate yields at most 1032
+// bytes per byte (a 258-byte match in two bits), and the inflated data holds
+// at least the packed pixels (plus a filter byte per row, more when
+// interlaced), so a picture beyond that bound is refused before the library
+// allocates it. zlib's tightest output (a picture of zeros) reaches about
+// 1010 to 1.
+bool PngSizeAllowed(const uint8_t* p, size_t n, uint64_t imageBytes) {
+  // The header chunk comes first: width, height, bit depth, colour type.
+  if (n < 33 || std::memcmp(p + 12, "IHDR", 4) != 0) return false;
+  const int64_t width = Be32(p + 16), height = Be32(p + 20);
+  if (!PictureSizeAllowed(width, height)) return false;
+  const uint64_t depth = p[24];
+  const uint8_t colourType = p[25];
+  const uint64_t channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+  const uint64_t packed = static_cast<uint64_t>(width * height) * channels * depth / 8;
+  return packed <= imageBytes * 1032;
+}
+
+// Tells whether the size in a BMP's headers is within the cap and, for
+// pixels stored as they are, whether the data from the pixel offset on holds
+// the rows (each padded to 4 bytes, the last one need not be): the library
+// allocates and clears the whole picture before it reads a row. Run-length
+// data (compression 1 and 2) has no such bound: the cap alone applies.
+bool BmpSizeAllowed(const uint8_t* p, size_t n) {
+  if (n < 26) return false;
+  const uint32_t offset = Le32(p + 10), infoSize = Le32(p + 14);
+  int64_t width, height;
+  uint32_t bits, compression = 0;
+  if (infoSize == 12) {  // the oldest header: 16-bit sizes, never compressed
+    width = Le16(p + 18);
+    height = Le16(p + 20);
+    bits = Le16(p + 24);
+  } else {
+    if (n < 34) return false;
+    width = static_cast<int32_t>(Le32(p + 18));
+    height = static_cast<int32_t>(Le32(p + 22));
+    bits = Le16(p + 28);
+    compression = Le32(p + 30);
+  }
+  if (height < 0) height = -height;  // rows stored top first
+  if (!PictureSizeAllowed(width, height)) return false;
+  if (compression == 1 || compression == 2) return true;
+  const uint64_t rowBytes = (static_cast<uint64_t>(width) * bits + 7) / 8;
+  const uint64_t stride = (rowBytes + 3) & ~uint64_t{3};
+  const uint64_t rows = stride * static_cast<uint64_t>(height - 1) + rowBytes;
+  return offset <= n && rows <= n - offset;
+}
+
 // Colour-map indices to blue, green, red, 255; the transparent index to
-// black, as the library's pictures come out.
+// black: it names no colour of its own (encoders leave any value in its
+// table entry), so it shows as the picture drawn on a cleared bitmap.
 void RenderGif(const GifImage& gif, uint8_t* out) {
   uint8_t bgra[256][4];
   for (int i = 0; i < 256; ++i) {
@@ -89,10 +160,19 @@ void RenderGif(const GifImage& gif, uint8_t* out) {
 Picture* Decode(const void* mem, size_t size) {
   if (!mem || size == 0) return nullptr;
   const uint8_t* bytes = static_cast<const uint8_t*>(mem);
-  if (size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF &&
-      !JpegComplete(bytes, size))
-    return nullptr;
-  if (size >= 4 && std::memcmp(bytes, "\x89PNG", 4) == 0 && !PngComplete(bytes, size))
+  // The formats the library reads are checked here, by the same signatures
+  // it tells them apart by, before it sees them.
+  if (size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
+    int64_t width = 0, height = 0;
+    if (!JpegComplete(bytes, size, width, height) || !PictureSizeAllowed(width, height))
+      return nullptr;
+  }
+  if (size >= 4 && std::memcmp(bytes, "\x89PNG", 4) == 0) {
+    uint64_t imageBytes = 0;
+    if (!PngComplete(bytes, size, imageBytes) || !PngSizeAllowed(bytes, size, imageBytes))
+      return nullptr;
+  }
+  if (size >= 2 && std::memcmp(bytes, "BM", 2) == 0 && !BmpSizeAllowed(bytes, size))
     return nullptr;
   // GIF goes through our own reader: the library's writes through freed
   // memory when the LZW data of a larger image is damaged.
@@ -172,10 +252,9 @@ void PictureRender(const Picture& picture, void* dst) {
   for (int y = 0; y < s->h; ++y) {
     const uint8_t* src = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
     std::memcpy(out, src, rowBytes);
-    for (size_t x = 0; x < rowBytes; x += 4) {
-      if (out[x + 3] == 0) out[x] = out[x + 1] = out[x + 2] = 0;
-      out[x + 3] = 255;
-    }
+    // Only alpha goes: the colour under it stays, also where a pixel is
+    // fully transparent (a cut-out's edge filters towards that colour).
+    for (size_t x = 3; x < rowBytes; x += 4) out[x] = 255;
     out += rowBytes;
   }
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);

@@ -24,6 +24,25 @@ convert quad.ppm -transparent red picture/trans.gif
 convert -size 6x11 gradient:red-blue -colors 16 -interlace GIF picture/interlaced.gif
 convert quad.ppm -define png:color-type=6 -alpha set -channel A -evaluate set 50% picture/alpha.png
 rm -f quad.ppm
+# Headers that declare 65535 x 65535 pixels over a few bytes of data: the
+# loader refuses them before the library allocates the picture.
+python3 - <<'EOF'
+import struct, zlib
+def chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+with open('picture/huge.bmp', 'wb') as f:
+    f.write(b'BM' + struct.pack('<IHHIIiiHHIIiiII', 118, 0, 0, 54, 40, 65535, 65535, 1, 24, 0, 0,
+                                0, 0, 0, 0) + bytes(64))
+with open('picture/huge.png', 'wb') as f:
+    header = struct.pack('>IIBBBBB', 65535, 65535, 8, 6, 0, 0, 0)
+    f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header)
+            + chunk(b'IDAT', zlib.compress(bytes(64))) + chunk(b'IEND', b''))
+jpeg = bytearray(open('picture/quad.jpg', 'rb').read())
+sof = jpeg.find(b'\xff\xc0')
+jpeg[sof + 5:sof + 9] = struct.pack('>HH', 65535, 65535)
+with open('picture/huge.jpg', 'wb') as f:
+    f.write(jpeg)
+EOF
 
 # Ogg Vorbis: short mono and stereo files.
 sox -n -r 8000 -c 1 ogg/mono8000.ogg synth 0.05 sine 440

@@ -20,6 +20,8 @@ seeds = {
     "rgb16.tga": tga(2, 16, 2, 1, 0x20, b"\xff\x7f\x00\x80"),
     "grey8.tga": tga(3, 8, 3, 1, 0x10, b"\x01\x02\x03", ident=b"id"),
     "mapped8.tga": tga(1, 8, 2, 2, 0x00, b"\x00\x01\x01\x00", cmap=bytes(range(6)), cmap_len=2),
+    # 65535 x 65535 declared over 16 bytes of pixels: refused from the header.
+    "huge_claim.tga": tga(2, 32, 65535, 65535, 0x20, bytes(16)),
 }
 for name, data in seeds.items():
     with open(os.path.join(out, name), "wb") as f:

@@ -10,8 +10,9 @@
 
 #include "graphics/g_bjg.h"
 
-// A few dozen bytes of GIF or PNG header can declare a picture of gigabytes,
-// which the image library then allocates: here such allocations fail instead
+// The loader refuses headers beyond its cap, but a few dozen bytes of JPEG
+// or run-length BMP may still declare a picture up to it (hundreds of
+// megabytes with the library's copies): here such allocations fail instead
 // (as they would on a small machine), which the loader must survive.
 extern "C" const char* __asan_default_options() {
   return "allocator_may_return_null=1:max_allocation_size_mb=32";

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct Rgb {
   int r, g, b;
   bool operator==(const Rgb&) const = default;
 };
+inline void PrintTo(const Rgb& c, std::ostream* os) {
+  *os << "(" << c.r << "," << c.g << "," << c.b << ")";
+}
 
 struct Image {
   bool ok = false;

@@ -261,6 +261,21 @@ TEST(TexGif, RefusesDamagedStreams) {
   }
 }
 
+TEST(TexGif, ImagesWiderThanThePictureCapAreRefused) {
+  // One row of literal codes; 16384 pixels is the widest side the loader
+  // takes.
+  for (int w : {16384, 16385}) {
+    SCOPED_TRACE(w);
+    Frame row{w, 1, {}};
+    for (int i = 0; i < w; ++i) row.indices.push_back(static_cast<uint8_t>(i % 4));
+    const Image d = FromMemory(Header(w, 1, kQuad) + ImageBlock(row) + ";");
+    ASSERT_EQ(d.ok, w <= 16384);
+    if (!d.ok) continue;
+    EXPECT_EQ(d.width, w);
+    EXPECT_EQ(d.At(w - 1, 0), kQuad[(w - 1) % 4]);
+  }
+}
+
 TEST(TexGif, AFileCutAnywhereBeforeItsLastPixelIsRefused) {
   // Every prefix is refused up to a point and decodes from there on; that
   // point lies within the last few bytes (end code, block end, trailer).

@@ -161,9 +161,18 @@ TEST_F(TexGL, LoadDataDecodesWithoutMakingATexture) {
   gl.tex->FreeData(data);
   EXPECT_FALSE(gl.tex->LoadData("missing.tga", w, h, bpp, data));
   EXPECT_FALSE(gl.tex->LoadDataFromMemory("x.png", "junk", 4, w, h, bpp, data));
+  // 118 bytes that declare 65535 x 65535 pixels are refused from the header,
+  // as any undecodable file.
+  const std::string huge = testing_support::ReadFile(testing_support::FixturePath("tex/huge.bmp"));
+  ASSERT_EQ(huge.size(), 118u);
+  testing_support::WriteFile("huge.bmp", huge);
+  EXPECT_FALSE(gl.tex->LoadData("huge.bmp", w, h, bpp, data));
+  EXPECT_FALSE(gl.tex->LoadDataFromMemory("h.bmp", huge.data(), 118, w, h, bpp, data));
+  EXPECT_EQ(data, nullptr);
   EXPECT_TRUE(Registry.Tex->Table().empty());
-  EXPECT_EQ(gl.TexLog(), (std::vector<std::string>{"Error Loading \"missing.tga\"",
-                                                   "Error Loading \"x.png\""}));
+  EXPECT_EQ(gl.TexLog(), (std::vector<std::string>{
+                             "Error Loading \"missing.tga\"", "Error Loading \"x.png\"",
+                             "Error Loading \"huge.bmp\"", "Error Loading \"h.bmp\""}));
 }
 
 TEST_F(TexGL, ExtensionChoosesTheDecoderAndBppTheUploadFormat) {
