@@ -157,6 +157,30 @@ void RenderGif(const GifImage& gif, uint8_t* out) {
   for (size_t i = 0; i < pixels; ++i, out += 4) std::memcpy(out, bgra[index[i]], 4);
 }
 
+SDL_Surface* NewBgraSurface(int width, int height) {
+  return SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_BGRA32);
+}
+
+// A grey PNG with a transparent grey level (a tRNS chunk) comes back from the
+// library as two bytes a pixel, grey then alpha, in a surface it labels
+// 16-bit RGB (libpng turns the transparent level into an alpha channel, and
+// the library has no format of two 8-bit channels). Its bytes are read here
+// as what they hold; converting the surface by its label would mix the grey
+// and alpha bytes into a colour.
+SDL_Surface* GreyAlphaToBgra(SDL_Surface* s) {
+  SDL_Surface* out = NewBgraSurface(s->w, s->h);
+  if (!out) return nullptr;
+  for (int y = 0; y < s->h; ++y) {
+    const uint8_t* src = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+    uint8_t* dst = static_cast<uint8_t*>(out->pixels) + static_cast<size_t>(y) * out->pitch;
+    for (int x = 0; x < s->w; ++x, src += 2, dst += 4) {
+      dst[0] = dst[1] = dst[2] = src[0];
+      dst[3] = src[1];
+    }
+  }
+  return out;
+}
+
 Picture* Decode(const void* mem, size_t size) {
   if (!mem || size == 0) return nullptr;
   const uint8_t* bytes = static_cast<const uint8_t*>(mem);
@@ -167,7 +191,8 @@ Picture* Decode(const void* mem, size_t size) {
     if (!JpegComplete(bytes, size, width, height) || !PictureSizeAllowed(width, height))
       return nullptr;
   }
-  if (size >= 4 && std::memcmp(bytes, "\x89PNG", 4) == 0) {
+  const bool png = size >= 4 && std::memcmp(bytes, "\x89PNG", 4) == 0;
+  if (png) {
     uint64_t imageBytes = 0;
     if (!PngComplete(bytes, size, imageBytes) || !PngSizeAllowed(bytes, size, imageBytes))
       return nullptr;
@@ -193,7 +218,12 @@ Picture* Decode(const void* mem, size_t size) {
   SDL_Surface* loaded = load ? load(rw) : nullptr;
   SDL_RWclose(rw);
   if (!loaded) return nullptr;
-  SDL_Surface* bgra = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_BGRA32, 0);
+  // The header chunk (checked above) says colour type 0, grey; its surface
+  // holds grey and alpha bytes when it has two bytes a pixel and no palette.
+  const bool greyAlpha = png && bytes[25] == 0 && loaded->format->BytesPerPixel == 2 &&
+                         !loaded->format->palette;
+  SDL_Surface* bgra = greyAlpha ? GreyAlphaToBgra(loaded)
+                                : SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_BGRA32, 0);
   SDL_FreeSurface(loaded);
   if (!bgra) return nullptr;
   if (bgra->w <= 0 || bgra->h <= 0) {

@@ -16,6 +16,7 @@
 #include "decoded_picture.h"
 #include "graphics/g_bjg.h"
 #include "graphics/g_tga.h"
+#include "picture_bytes.h"
 #include "support/testing.h"
 
 namespace {
@@ -24,38 +25,16 @@ using decoded_picture::FromFile;
 using decoded_picture::FromMemory;
 using decoded_picture::Image;
 using decoded_picture::Rgb;
+using picture_bytes::Be32;
+using picture_bytes::BmpHeader;
+using picture_bytes::PngChunk;
+using picture_bytes::Put16;
+using picture_bytes::Put32;
 using testing_support::FixturePath;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
 constexpr uint32_t kBitFields = 3, kRle8 = 1;  // BMP compression values
-
-void Put16(std::string& s, size_t at, uint32_t v) {
-  s[at] = static_cast<char>(v & 0xFF);
-  s[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-}
-void Put32(std::string& s, size_t at, uint32_t v) {
-  Put16(s, at, v & 0xFFFF);
-  Put16(s, at + 2, v >> 16);
-}
-
-// A BMP file and info header of `infoSize` bytes (40 up to the 124 of the
-// latest version), the pixel data right after them. Height < 0 stores the
-// rows top first.
-std::string BmpHeader(uint32_t infoSize, int32_t w, int32_t h, int bits, uint32_t compression,
-                      size_t pixelBytes) {
-  std::string s(14 + infoSize + pixelBytes, '\0');
-  s[0] = 'B', s[1] = 'M';
-  Put32(s, 2, static_cast<uint32_t>(s.size()));
-  Put32(s, 10, 14 + infoSize);
-  Put32(s, 14, infoSize);
-  Put32(s, 18, static_cast<uint32_t>(w));
-  Put32(s, 22, static_cast<uint32_t>(h));
-  Put16(s, 26, 1);
-  Put16(s, 28, static_cast<uint32_t>(bits));
-  Put32(s, 30, compression);
-  return s;
-}
 
 // A 3 x 2 BMP: top row red, lime, blue; bottom row white, black, (10,20,30).
 const Rgb kBmpPixels[2][3] = {{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}},
@@ -215,22 +194,6 @@ TEST(TexPicture, RefusesWhatItCannotDecodeCompletely) {
   EXPECT_FALSE(LoadBJGFromMemory(nullptr, 10, w, h, bpp, data));
   EXPECT_FALSE(LoadBJGFromMemory(png.data(), 0, w, h, bpp, data));
   EXPECT_FALSE(LoadBJG(nullptr, w, h, bpp, data));
-}
-
-std::string Be32(uint32_t v) {
-  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16 & 0xFF),
-          static_cast<char>(v >> 8 & 0xFF), static_cast<char>(v & 0xFF)};
-}
-
-// A PNG chunk: length, type, data and the CRC-32 of type and data.
-std::string PngChunk(const std::string& type, const std::string& data) {
-  const std::string body = type + data;
-  uint32_t crc = 0xFFFFFFFF;
-  for (unsigned char b : body) {
-    crc ^= b;
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-  }
-  return Be32(static_cast<uint32_t>(data.size())) + body + Be32(~crc);
 }
 
 // A well-formed PNG header of w x h 8-bit RGBA pixels whose image data
