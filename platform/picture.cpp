@@ -1,5 +1,6 @@
 #include "platform/picture.h"
 
+#include "platform/bmp.h"
 #include "platform/gif.h"
 
 #include <SDL.h>
@@ -68,12 +69,6 @@ uint32_t Be32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
          static_cast<uint32_t>(p[2]) << 8 | p[3];
 }
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[1]) << 8 | p[0];
-}
-uint32_t Le16(const uint8_t* p) { return static_cast<uint32_t>(p[1]) << 8 | p[0]; }
-
 // Walks the chunks of a PNG stream and tells whether each lies inside the
 // block and the end chunk is there; imageBytes gets the length of the image
 // data chunks together. The library's reader does not stop at the end of
@@ -108,36 +103,6 @@ bool PngSizeAllowed(const uint8_t* p, size_t n, uint64_t imageBytes) {
   const uint64_t channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
   const uint64_t packed = static_cast<uint64_t>(width * height) * channels * depth / 8;
   return packed <= imageBytes * 1032;
-}
-
-// Tells whether the size in a BMP's headers is within the cap and, for
-// pixels stored as they are, whether the data from the pixel offset on holds
-// the rows (each padded to 4 bytes, the last one need not be): the library
-// allocates and clears the whole picture before it reads a row. Run-length
-// data (compression 1 and 2) has no such bound: the cap alone applies.
-bool BmpSizeAllowed(const uint8_t* p, size_t n) {
-  if (n < 26) return false;
-  const uint32_t offset = Le32(p + 10), infoSize = Le32(p + 14);
-  int64_t width, height;
-  uint32_t bits, compression = 0;
-  if (infoSize == 12) {  // the oldest header: 16-bit sizes, never compressed
-    width = Le16(p + 18);
-    height = Le16(p + 20);
-    bits = Le16(p + 24);
-  } else {
-    if (n < 34) return false;
-    width = static_cast<int32_t>(Le32(p + 18));
-    height = static_cast<int32_t>(Le32(p + 22));
-    bits = Le16(p + 28);
-    compression = Le32(p + 30);
-  }
-  if (height < 0) height = -height;  // rows stored top first
-  if (!PictureSizeAllowed(width, height)) return false;
-  if (compression == 1 || compression == 2) return true;
-  const uint64_t rowBytes = (static_cast<uint64_t>(width) * bits + 7) / 8;
-  const uint64_t stride = (rowBytes + 3) & ~uint64_t{3};
-  const uint64_t rows = stride * static_cast<uint64_t>(height - 1) + rowBytes;
-  return offset <= n && rows <= n - offset;
 }
 
 // Colour-map indices to blue, green, red, 255; the transparent index to
@@ -181,6 +146,16 @@ SDL_Surface* GreyAlphaToBgra(SDL_Surface* s) {
   return out;
 }
 
+Picture* BitFieldsPicture(const uint8_t* bytes, const BmpInfo& bmp) {
+  auto picture = std::make_unique<Picture>();
+  picture->surface = NewBgraSurface(static_cast<int>(bmp.width),
+                                    static_cast<int>(bmp.height < 0 ? -bmp.height : bmp.height));
+  if (!picture->surface) return nullptr;
+  BmpRenderBitFields(bytes, bmp, static_cast<uint8_t*>(picture->surface->pixels),
+                     static_cast<size_t>(picture->surface->pitch));
+  return picture.release();
+}
+
 Picture* Decode(const void* mem, size_t size) {
   if (!mem || size == 0) return nullptr;
   const uint8_t* bytes = static_cast<const uint8_t*>(mem);
@@ -197,8 +172,17 @@ Picture* Decode(const void* mem, size_t size) {
     if (!PngComplete(bytes, size, imageBytes) || !PngSizeAllowed(bytes, size, imageBytes))
       return nullptr;
   }
-  if (size >= 2 && std::memcmp(bytes, "BM", 2) == 0 && !BmpSizeAllowed(bytes, size))
-    return nullptr;
+  if (size >= 2 && std::memcmp(bytes, "BM", 2) == 0) {
+    BmpInfo bmp;
+    switch (BmpRead(bytes, size, bmp)) {
+      case BmpDecoder::kNone:
+        return nullptr;
+      case BmpDecoder::kBitFields:
+        return BitFieldsPicture(bytes, bmp);
+      case BmpDecoder::kLibrary:
+        break;
+    }
+  }
   // GIF goes through our own reader: the library's writes through freed
   // memory when the LZW data of a larger image is damaged.
   if (IsGif(bytes, size)) {

@@ -1,6 +1,7 @@
 // Picture loader: decodes BMP, JPEG, GIF and PNG, told apart by content,
-// through the system's image library (GIF through our own reader). Other
-// formats are refused.
+// through the system's image library (GIF, and BMP pixels stored in bit
+// fields, through our own readers: the library faults on damaged GIF data
+// and takes only a few bit-field layouts). Other formats are refused.
 //
 // Pictures come from outside, and a few bytes of header can declare gigabytes
 // of pixels, which the library would allocate and clear before it found the

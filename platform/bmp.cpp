@@ -1,0 +1,133 @@
+#include "platform/bmp.h"
+
+#include "platform/picture.h"
+
+#include <bit>
+#include <cstdlib>
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+uint32_t Le32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[1]) << 8 | p[0];
+}
+uint32_t Le16(const uint8_t* p) { return static_cast<uint32_t>(p[1]) << 8 | p[0]; }
+
+constexpr uint32_t kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
+
+// Bytes from one row of stored pixels to the next: rows are padded to 4.
+uint64_t Stride(const BmpInfo& info) {
+  return ((static_cast<uint64_t>(info.width) * info.bits + 31) / 32) * 4;
+}
+
+// Tells whether the declared size is within the cap and, for pixels stored
+// as they are, whether the data from the pixel offset on holds the rows (the
+// last one need not be padded): the library allocates and clears the whole
+// picture before it reads a row. Run-length data has no such bound: the cap
+// alone applies.
+bool SizeAllowed(const BmpInfo& info, size_t n) {
+  const int64_t height = info.height < 0 ? -info.height : info.height;
+  if (!PictureSizeAllowed(info.width, height)) return false;
+  if (info.compression == kRle8 || info.compression == kRle4) return true;
+  const uint64_t rowBytes = (static_cast<uint64_t>(info.width) * info.bits + 7) / 8;
+  const uint64_t rows = Stride(info) * static_cast<uint64_t>(height - 1) + rowBytes;
+  return info.pixelOffset <= n && rows <= n - info.pixelOffset;
+}
+
+// True when the masks can be read as channels: each one run of bits (or
+// empty) inside a pixel of `bits` bits, none sharing a bit with another, and
+// not all empty.
+bool MasksUsable(const uint32_t (&masks)[3], uint32_t bits) {
+  const uint32_t outside = bits >= 32 ? 0 : ~((uint32_t{1} << bits) - 1);
+  for (uint32_t m : masks) {
+    if (m & outside) return false;
+    const uint32_t run = m ? m >> std::countr_zero(m) : 0;
+    if (run & (run + 1)) return false;  // a gap
+  }
+  const uint32_t r = masks[0], g = masks[1], b = masks[2];
+  return (r | g | b) != 0 && (r & g) == 0 && (r & b) == 0 && (g & b) == 0;
+}
+
+// One channel of a bit-field pixel, scaled from the width of its mask to 8
+// bits (rounded, so a full field is 255), through a table for all but the
+// widest fields.
+class Channel {
+ public:
+  explicit Channel(uint32_t mask)
+      : mask_(mask), shift_(mask ? std::countr_zero(mask) : 0), max_(mask >> shift_) {
+    if (max_ <= 0xFFFF) {
+      table_.resize(max_ + 1);
+      for (uint32_t v = 0; v <= max_; ++v) table_[v] = Scale(v);
+    }
+  }
+  uint8_t operator()(uint32_t pixel) const {
+    const uint32_t v = (pixel & mask_) >> shift_;
+    return table_.empty() ? Scale(v) : table_[v];
+  }
+
+ private:
+  uint8_t Scale(uint32_t v) const {
+    if (max_ == 0) return 0;
+    return static_cast<uint8_t>((uint64_t{v} * 255 + max_ / 2) / max_);
+  }
+  uint32_t mask_;
+  int shift_;
+  uint32_t max_;
+  std::vector<uint8_t> table_;
+};
+
+}  // namespace
+
+BmpDecoder BmpRead(const uint8_t* p, size_t n, BmpInfo& info) {
+  if (n < 26) return BmpDecoder::kNone;
+  info = BmpInfo{};
+  info.pixelOffset = Le32(p + 10);
+  info.infoSize = Le32(p + 14);
+  if (info.infoSize == 12) {  // the oldest header: 16-bit sizes, never compressed
+    info.width = Le16(p + 18);
+    info.height = Le16(p + 20);
+    info.bits = Le16(p + 24);
+  } else {
+    if (n < 34) return BmpDecoder::kNone;
+    info.width = static_cast<int32_t>(Le32(p + 18));
+    info.height = static_cast<int32_t>(Le32(p + 22));
+    info.bits = Le16(p + 28);
+    info.compression = Le32(p + 30);
+  }
+  if (!SizeAllowed(info, n)) return BmpDecoder::kNone;
+  // Bit fields in a Windows header: the masks follow a 40-byte header, and
+  // are the later headers' own fields at the same place.
+  const bool windows = info.infoSize >= 40 && info.infoSize != 64;
+  if (!windows || (info.compression != kBitFields && info.compression != kAlphaBitFields))
+    return BmpDecoder::kLibrary;
+  if (info.bits != 16 && info.bits != 24 && info.bits != 32) return BmpDecoder::kNone;
+  if (n < 66) return BmpDecoder::kNone;
+  for (int c = 0; c < 3; ++c) info.masks[c] = Le32(p + 54 + 4 * c);
+  return MasksUsable(info.masks, info.bits) ? BmpDecoder::kBitFields : BmpDecoder::kNone;
+}
+
+void BmpRenderBitFields(const uint8_t* p, const BmpInfo& info, uint8_t* out, size_t pitch) {
+  const Channel red(info.masks[0]), green(info.masks[1]), blue(info.masks[2]);
+  const size_t width = static_cast<size_t>(info.width);
+  const size_t height = static_cast<size_t>(std::abs(info.height));
+  const size_t bytes = info.bits / 8, stride = static_cast<size_t>(Stride(info));
+  for (size_t y = 0; y < height; ++y) {
+    // Rows are stored bottom first unless the height is negative.
+    const size_t row = info.height < 0 ? y : height - 1 - y;
+    const uint8_t* src = p + info.pixelOffset + row * stride;
+    uint8_t* dst = out + y * pitch;
+    for (size_t x = 0; x < width; ++x, src += bytes, dst += 4) {
+      uint32_t pixel = 0;
+      for (size_t b = 0; b < bytes; ++b) pixel |= static_cast<uint32_t>(src[b]) << (8 * b);
+      dst[0] = blue(pixel);
+      dst[1] = green(pixel);
+      dst[2] = red(pixel);
+      dst[3] = 255;
+    }
+  }
+}
+
+}  // namespace plat

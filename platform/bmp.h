@@ -1,0 +1,41 @@
+// BMP headers as the picture loader reads them before any pixel is decoded:
+// the size they declare (checked against the cap and the data, see
+// picture.h), which decoder the pixels go to, and our own decoder for pixels
+// stored in bit fields. The image library takes bit fields only in the few
+// channel layouts it has a pixel format for, and refuses the rest.
+#ifndef BRIMEL_PLATFORM_BMP_H
+#define BRIMEL_PLATFORM_BMP_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace plat {
+
+struct BmpInfo {
+  uint32_t pixelOffset = 0;       // from the start of the file
+  uint32_t infoSize = 0;          // the info header's size, which tells its version
+  int64_t width = 0, height = 0;  // height < 0: rows stored top first
+  uint32_t bits = 0, compression = 0;
+  uint32_t masks[3] = {};  // red, green, blue; read for bit fields only
+};
+
+enum class BmpDecoder {
+  kNone,       // refused
+  kLibrary,    // the image library decodes it
+  kBitFields,  // BmpRenderBitFields decodes it
+};
+
+// Reads the headers of a BMP file of `size` bytes. kNone when they are cut
+// short, declare a size beyond the cap or (pixels stored as they are) beyond
+// the data, or bit fields whose masks are not each one run of bits inside the
+// pixel, apart from each other, and not all empty.
+BmpDecoder BmpRead(const uint8_t* bytes, size_t size, BmpInfo& info);
+
+// Writes the pixels of a BMP that BmpRead gave to kBitFields, width x
+// |height|, top row first, rows `pitch` bytes apart, as blue, green, red,
+// 255: each channel scaled from its mask's width to 8 bits, alpha dropped.
+void BmpRenderBitFields(const uint8_t* bytes, const BmpInfo& info, uint8_t* out, size_t pitch);
+
+}  // namespace plat
+
+#endif  // BRIMEL_PLATFORM_BMP_H
