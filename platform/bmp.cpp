@@ -16,7 +16,7 @@ uint32_t Le32(const uint8_t* p) {
 }
 uint32_t Le16(const uint8_t* p) { return static_cast<uint32_t>(p[1]) << 8 | p[0]; }
 
-constexpr uint32_t kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
+constexpr uint32_t kRgbRows = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
 
 // Bytes from one row of stored pixels to the next: rows are padded to 4.
 uint64_t Stride(const BmpInfo& info) {
@@ -86,6 +86,14 @@ BmpDecoder BmpRead(const uint8_t* p, size_t n, BmpInfo& info) {
   info = BmpInfo{};
   info.pixelOffset = Le32(p + 10);
   info.infoSize = Le32(p + 14);
+  // Only the header sizes of a known version: 12 (OS/2 1.x), 40, 52, 56, 108
+  // and 124 (Windows) and 64 (OS/2 2.x). OS/2 2.x may cut its header short
+  // anywhere from 16 bytes on, which the library misreads as a Windows one
+  // (or refuses), and no version has any other size.
+  const uint32_t version = info.infoSize;
+  if (version != 12 && version != 40 && version != 52 && version != 56 && version != 64 &&
+      version != 108 && version != 124)
+    return BmpDecoder::kNone;
   if (info.infoSize == 12) {  // the oldest header: 16-bit sizes, never compressed
     info.width = Le16(p + 18);
     info.height = Le16(p + 20);
@@ -98,11 +106,24 @@ BmpDecoder BmpRead(const uint8_t* p, size_t n, BmpInfo& info) {
     info.compression = Le32(p + 30);
   }
   if (!SizeAllowed(info, n)) return BmpDecoder::kNone;
-  // Bit fields in a Windows header: the masks follow a 40-byte header, and
-  // are the later headers' own fields at the same place.
-  const bool windows = info.infoSize >= 40 && info.infoSize != 64;
-  if (!windows || (info.compression != kBitFields && info.compression != kAlphaBitFields))
-    return BmpDecoder::kLibrary;
+  // Pixels stored as they are, whatever the header (the library refuses the
+  // depths it has no reading for).
+  if (info.compression == kRgbRows) return BmpDecoder::kLibrary;
+  // Run-length data, in its one depth each. Rows cannot be stored top first
+  // (the library would decode them upside down).
+  if (info.compression == kRle8 || info.compression == kRle4) {
+    const uint32_t depth = info.compression == kRle8 ? 8 : 4;
+    return info.bits == depth && info.height > 0 ? BmpDecoder::kLibrary : BmpDecoder::kNone;
+  }
+  // Any other compression is refused rather than handed to the library,
+  // which reads the data of a value it does not know as plain pixels: OS/2's
+  // Huffman code (3 in its 64-byte header, where Windows has bit fields) and
+  // 24-bit run-length data (4), Windows' embedded JPEG (4) and PNG (5), and
+  // the rest. Bit fields are ours, in a Windows header: the masks follow a
+  // 40-byte header, and are the later headers' own fields at the same place.
+  const bool os2 = info.infoSize == 64;
+  if (os2 || (info.compression != kBitFields && info.compression != kAlphaBitFields))
+    return BmpDecoder::kNone;
   if (info.bits != 16 && info.bits != 24 && info.bits != 32) return BmpDecoder::kNone;
   if (n < 66) return BmpDecoder::kNone;
   for (int c = 0; c < 3; ++c) info.masks[c] = Le32(p + 54 + 4 * c);

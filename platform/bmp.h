@@ -26,9 +26,11 @@ enum class BmpDecoder {
 };
 
 // Reads the headers of a BMP file of `size` bytes. kNone when they are cut
-// short, declare a size beyond the cap or (pixels stored as they are) beyond
-// the data, or bit fields whose masks are not each one run of bits inside the
-// pixel, apart from each other, and not all empty.
+// short, of a size no header version has, declare a size beyond the cap or
+// (pixels stored as they are) beyond the data, a compression neither decoder
+// takes at that depth and header (see picture.h), or bit fields whose masks
+// are not each one run of bits inside the pixel, apart from each other, and
+// not all empty.
 BmpDecoder BmpRead(const uint8_t* bytes, size_t size, BmpInfo& info);
 
 // Writes the pixels of a BMP that BmpRead gave to kBitFields, width x

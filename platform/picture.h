@@ -42,7 +42,12 @@ struct Picture;
 // stops before its end-of-image marker counts as undecodable: the library
 // would fill the missing rows with grey and report success. A PNG whose
 // chunks run past its end is refused too: the library would never return
-// from it.
+// from it. So is a BMP in a form the loader does not decode, which the
+// library would read as plain pixels: a compression other than none,
+// run-length (8 and 4 bits, rows bottom first) and bit fields (16, 24 and 32
+// bits, in a Windows header), such as OS/2's Huffman code and 24-bit
+// run-length data or an embedded JPEG or PNG; or an info header of a size no
+// version has (OS/2 2.x's shortened ones included).
 Picture* PictureLoadFile(const char* fileName);
 // The same for a caller's block; the block is not kept.
 Picture* PictureLoadMemory(const void* mem, int32_t size);
