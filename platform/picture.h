@@ -59,7 +59,10 @@ int32_t PictureHeight(const Picture& picture);
 
 // Writes width x height pixels to dst (4 bytes each, rows packed, top row
 // first) in the order blue, green, red, 255. Alpha is dropped, not applied:
-// a pixel keeps the colour its file stores, however transparent. A GIF's
+// a pixel keeps the colour its file stores, however transparent. So does a
+// 32-bit BMP pixel without bit fields, whatever its fourth byte holds:
+// Windows leaves that byte unused, writers put anything there, and the
+// library takes it for alpha unless every pixel's is 0. A GIF's
 // transparent index comes out black: it names no colour of its own (its
 // table entry is a placeholder), so it shows as on a cleared bitmap.
 void PictureRender(const Picture& picture, void* dst);

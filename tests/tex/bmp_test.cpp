@@ -204,4 +204,29 @@ TEST(TexBmp, RunLengthDataAndEveryHeaderVersionStillLoad) {
   }
 }
 
+// Windows leaves the fourth byte of a 32-bit pixel without bit fields
+// unused, and writers leave anything there; the library reads it as alpha
+// unless every pixel's is 0. The loader drops alpha, so the colour comes
+// through whatever the byte holds: all 0, all 255, or mixed (so that a
+// pixel reads as fully transparent).
+TEST(TexBmp, FourthByteOf32BitPixelsNeverChangesTheColour) {
+  const Rgb colours[3] = {{10, 200, 30}, {40, 50, 60}, {255, 255, 255}};
+  for (const std::string& fourth : {std::string("\0\0\0", 3), std::string("\xff\xff\xff"),
+                                   std::string("\x01\x80\0", 3)}) {
+    SCOPED_TRACE(testing::Message() << "fourth bytes " << int(uint8_t(fourth[0])) << ", "
+                                    << int(uint8_t(fourth[1])) << ", " << int(uint8_t(fourth[2])));
+    std::string bmp = BmpHeader(40, 3, -1, 32, kRgbRows, 12);
+    for (size_t x = 0; x < 3; ++x) {
+      bmp[54 + 4 * x] = static_cast<char>(colours[x].b);
+      bmp[54 + 4 * x + 1] = static_cast<char>(colours[x].g);
+      bmp[54 + 4 * x + 2] = static_cast<char>(colours[x].r);
+      bmp[54 + 4 * x + 3] = fourth[x];
+    }
+    const Image im = FromMemory(bmp);
+    ASSERT_TRUE(im.ok);
+    EXPECT_TRUE(im.AllOpaque());
+    EXPECT_EQ(im.Pixels(), (std::vector<Rgb>(colours, colours + 3)));
+  }
+}
+
 }  // namespace
