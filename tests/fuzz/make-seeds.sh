@@ -37,6 +37,35 @@ with open('picture/huge.png', 'wb') as f:
     header = struct.pack('>IIBBBBB', 65535, 65535, 8, 6, 0, 0, 0)
     f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header)
             + chunk(b'IDAT', zlib.compress(bytes(64))) + chunk(b'IEND', b''))
+# A grey PNG of 4 bits with a transparent grey level (the image library
+# hands it back as grey and alpha bytes), and bit-field BMPs in layouts the
+# library has no pixel format for (the loader decodes them itself): 32 bits
+# with green, red, blue from the low byte up, and 16 bits of 4-4-4 under a
+# 4-bit alpha in a 56-byte header.
+with open('picture/grey_trns.png', 'wb') as f:
+    header = struct.pack('>IIBBBBB', 8, 4, 4, 0, 0, 0, 0)
+    rows = b''.join(b'\0' + bytes(((2 * x + y) % 16) << 4 | (2 * x + y + 1) % 16 for x in range(4))
+                    for y in range(4))
+    f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'tRNS', struct.pack('>H', 5))
+            + chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b''))
+def bitfields_bmp(info_size, bits, masks, pixels, w, h):
+    stride = (w * bits + 31) // 32 * 4
+    mask_bytes = b''.join(struct.pack('<I', m) for m in masks)
+    after = mask_bytes if info_size == 40 else b''
+    info = struct.pack('<IiiHHIIiiII', info_size, w, h, 1, bits, 3, stride * h, 0, 0, 0, 0)
+    if info_size > 40:
+        info = (info + mask_bytes).ljust(info_size, b'\0')
+    size = bits // 8
+    data = b''.join(b''.join(p.to_bytes(size, 'little') for p in pixels[y * w:(y + 1) * w])
+                    .ljust(stride, b'\0') for y in range(h))
+    offset = 14 + len(info) + len(after)
+    return b'BM' + struct.pack('<IHHI', offset + len(data), 0, 0, offset) + info + after + data
+with open('picture/bitfields32.bmp', 'wb') as f:
+    f.write(bitfields_bmp(40, 32, [0x0000FF00, 0x000000FF, 0x00FF0000],
+                          [0x0000FF00, 0x000000FF, 0x00FF0000, 0xEE123456, 0, 0xFFFFFFFF], 3, 2))
+with open('picture/bitfields16.bmp', 'wb') as f:
+    f.write(bitfields_bmp(56, 16, [0x0F00, 0x00F0, 0x000F, 0xF000],
+                          [0x0F00, 0x00F0, 0x000F, 0x0123, 0xF000, 0x5ABC], 3, 2))
 jpeg = bytearray(open('picture/quad.jpg', 'rb').read())
 sof = jpeg.find(b'\xff\xc0')
 jpeg[sof + 5:sof + 9] = struct.pack('>HH', 65535, 65535)
