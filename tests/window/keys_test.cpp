@@ -7,7 +7,7 @@
 
 #include "brimel.h"
 #include "platform/cp1251.h"
-#include "platform/keys.h"
+#include "platform/sdl/keys.h"
 
 namespace {
 

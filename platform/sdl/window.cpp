@@ -7,10 +7,10 @@
 #include <thread>
 
 #include "platform/cp1251.h"
-#include "platform/keys.h"
+#include "platform/sdl/keys.h"
 #include "platform/messages.h"
 #include "platform/stop_request.h"
-#include "platform/window_internal.h"
+#include "platform/sdl/window_internal.h"
 
 namespace plat {
 

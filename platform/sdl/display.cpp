@@ -1,6 +1,6 @@
 #include "platform/display.h"
 
-#include "platform/window_internal.h"
+#include "platform/sdl/window_internal.h"
 
 namespace plat {
 

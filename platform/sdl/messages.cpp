@@ -7,8 +7,8 @@
 #include <mutex>
 
 #include "platform/cp1251.h"
-#include "platform/keys.h"
-#include "platform/window_internal.h"
+#include "platform/sdl/keys.h"
+#include "platform/sdl/window_internal.h"
 
 namespace plat {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/window_internal.h"
+#include "platform/sdl/window_internal.h"
 
 namespace plat::gl {
 
