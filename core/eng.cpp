@@ -82,8 +82,10 @@ int32_t Since(int32_t from, int32_t to) {
 
 void TEng::MainLoop(int32_t ups) {
   stepMs_ = StepMs(ups);
-  EngLog("Main Loop start");
+  // Watching first: from its start line on, a program asked to stop ends
+  // through the loop.
   plat::WatchStopRequests();
+  EngLog("Main Loop start");
   updateClock_ = GetTime() - stepMs_;
   while (!QuitFlag) {
     PumpMessages();
