@@ -22,10 +22,6 @@ void UnwatchStopRequests();
 // True once for each request that arrived while watching.
 bool TakeStopRequest();
 
-// Keeps the system libraries from installing handlers of their own for these
-// signals: call before starting any of their services.
-void LeaveStopSignalsAlone();
-
 }  // namespace plat
 
 #endif

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/stop_request.h"
+#include "platform/sdl/sdl_start.h"
 
 namespace plat {
 

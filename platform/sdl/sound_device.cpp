@@ -22,7 +22,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/stop_request.h"
+#include "platform/sdl/sdl_start.h"
 
 namespace plat::snd {
 

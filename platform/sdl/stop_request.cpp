@@ -1,6 +1,5 @@
 #include "platform/stop_request.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -118,7 +117,5 @@ void UnwatchStopRequests() {
 bool TakeStopRequest() {
   return requested.load(std::memory_order_relaxed) && requested.exchange(false);
 }
-
-void LeaveStopSignalsAlone() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
 
 }  // namespace plat

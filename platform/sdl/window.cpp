@@ -9,7 +9,7 @@
 #include "platform/cp1251.h"
 #include "platform/sdl/keys.h"
 #include "platform/messages.h"
-#include "platform/stop_request.h"
+#include "platform/sdl/sdl_start.h"
 #include "platform/sdl/window_internal.h"
 
 namespace plat {
