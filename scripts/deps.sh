@@ -12,7 +12,7 @@ BRIMEL_PACKAGES=(
   timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-xserver-utils x11-utils imagemagick xfonts-base
-  sox vorbis-tools
+  sox vorbis-tools lame
   clang libclang-rt-14-dev
 )
 
