@@ -27,6 +27,14 @@ namespace {
 constexpr double kRate = 44100;
 constexpr size_t kMidiFrames = 66150;  // notes.mid: three notes of 0.5 s
 constexpr size_t kMidiWindow = 441;    // 10 ms: loudness is looked at in these steps
+// A notice is posted by the mixing pass in which its pass ends, and may
+// arrive before that pass (1024 frames) is counted; the first sound of a
+// pass, which the times are measured from, lags its first event by the
+// instrument's attack. It reaches the program with the main loop's next
+// pass (slow under a sanitizer): all of it far less than the 3 s of a
+// synthesizer's release.
+constexpr double kNoticeEarly = 0.07;
+constexpr double kNoticeWait = 0.25;
 
 std::string Fixture(const std::string& name) { return testing_support::FixturePath("music/" + name); }
 
@@ -182,7 +190,8 @@ class MidiLoopTest : public MusicLoopTest, public ::testing::WithParamInterface<
 
 TEST_P(MidiLoopTest, NextPassBeginsAtTheEndOfTheLastEventAndEachIsReported) {
   program.frameMs = GetParam();
-  uint64_t at = PlayAndRun(Fixture("notes.mid"), true, 6.0);
+  // Four passes, and time for the first play to load the sound font.
+  uint64_t at = PlayAndRun(Fixture("notes.mid"), true, 6.8);
   uint16_t device = plat::music::Current();
   std::vector<int16_t> rec = Finish();
 
@@ -204,16 +213,17 @@ TEST_P(MidiLoopTest, NextPassBeginsAtTheEndOfTheLastEventAndEachIsReported) {
     size_t seam = start + k * kMidiFrames;
     EXPECT_LE(MaxStep(rec, seam - 441, seam + 441), inside * 3 / 2 + 10) << "seam " << k;
   }
-  // One notice per pass, each soon after its pass ended (the main thread
-  // lets it wait up to a frame).
+  // One notice per pass, each soon after its pass ended: it waits for the
+  // main loop's next pass (and a frame when the program is busy), and it may
+  // arrive while the mixing pass that posted it is not yet counted.
   size_t passes = (rec.size() / 2 - start) / kMidiFrames;
   ASSERT_GE(program.notices.size(), 3u);
   EXPECT_LE(program.notices.size(), passes);
   for (size_t k = 0; k < program.notices.size(); ++k) {
     EXPECT_EQ(program.notices[k], device);
     double late = (static_cast<double>(program.noticeAt[k]) - static_cast<double>(start + (k + 1) * kMidiFrames)) / kRate;
-    EXPECT_GE(late, -0.01) << "notice " << k;
-    EXPECT_LT(late, 0.06 + program.frameMs / 1000.0) << "notice " << k;
+    EXPECT_GE(late, -kNoticeEarly) << "notice " << k;
+    EXPECT_LT(late, kNoticeWait + program.frameMs / 1000.0) << "notice " << k;
   }
 }
 
@@ -229,8 +239,8 @@ TEST_F(MusicLoopTest, MidiWithoutLoopReportsItsEndAtItsLastEventAndRingsOut) {
   ASSERT_EQ(program.notices.size(), 1u);
   EXPECT_EQ(program.notices[0], device);
   double late = (static_cast<double>(program.noticeAt[0]) - static_cast<double>(start + kMidiFrames)) / kRate;
-  EXPECT_GE(late, -0.01);
-  EXPECT_LT(late, 0.06) << "the end of a MIDI file is its last event, not the end of the instruments' release";
+  EXPECT_GE(late, -kNoticeEarly);
+  EXPECT_LT(late, kNoticeWait) << "the end of a MIDI file is its last event, not the end of the instruments' release";
   // The last note is released at the end, not cut: it rings on a little.
   std::vector<double> env = Envelope(rec, start + kMidiFrames, kMidiWindow);
   ASSERT_GE(env.size(), 5u);
