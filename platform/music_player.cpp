@@ -92,7 +92,9 @@ void SDLCALL WatchPasses(int, void*, int, void*) {
   shared.lastPosition = position;
 }
 
-// SDL_mixer's music source while a MIDI track is open.
+// SDL_mixer's music source while a MIDI track is open. The stream is in the
+// device's own format, signed 16-bit stereo (the sound device allows SDL no
+// other).
 void SDLCALL RenderMidi(void*, Uint8* stream, int len) {
   SharedLock lock(sharedMutex);
   if (!shared.sequencer) return;
