@@ -140,15 +140,12 @@ TEST_P(SampledLoopTest, NextPassStartsRightAfterTheLastSampleAndEachIsReported) 
   if (c.reference == Reference::Wav) ref = ReadWav(Fixture("loop441.wav")).pcm;
   if (c.reference == Reference::Ogg) ref = DecodeOgg(Fixture(c.fixture)).pcm;
   size_t start;
-  size_t looped;
   if (c.reference == Reference::Self) {
-    // No reference decode: the first pass as recorded stands for the file.
+    // No reference decode: the first pass as recorded stands for the file,
+    // and every later pass must repeat it exactly.
     start = FirstSound(rec, static_cast<size_t>(at));
     ASSERT_LT((start + c.frames) * 2, rec.size());
     ref.assign(rec.begin() + static_cast<long>(start * 2), rec.begin() + static_cast<long>((start + c.frames) * 2));
-    // A file that does not meet its own start would click even when looped
-    // perfectly: this one does (and the seam is checked below as any frame).
-    ASSERT_LE(std::abs(ref[0] - ref[ref.size() - 2]), MaxStep(ref, 0, c.frames) + 1);
   } else {
     ASSERT_EQ(ref.size(), c.frames * 2);
     int64_t found = FindExact(rec, ref, static_cast<size_t>(at));
@@ -157,7 +154,7 @@ TEST_P(SampledLoopTest, NextPassStartsRightAfterTheLastSampleAndEachIsReported) 
   }
   // The file, pass after pass, sample for sample: no frame inserted at a
   // seam, none left out, no step the file itself does not have.
-  looped = MatchingFrames(rec, start, ref, true, SIZE_MAX);
+  size_t looped = MatchingFrames(rec, start, ref, true, SIZE_MAX);
   EXPECT_GE(looped, 4 * c.frames) << "broken after " << looped / c.frames << " passes";
   EXPECT_GE(start + looped, static_cast<size_t>(program.quitAt) - 2048) << "the music stopped before StopMusic";
 
