@@ -3,7 +3,7 @@
 // buffers use. The end of playback is reported to a window as MM_MCINOTIFY
 // with MCI_NOTIFY_SUCCESSFUL and the device id in lParam, posted to its
 // message queue. Main thread only; the end notice is posted from the audio
-// thread.
+// thread, so it never waits for the main thread.
 #ifndef BRIMEL_PLATFORM_MUSIC_PLAYER_H
 #define BRIMEL_PLATFORM_MUSIC_PLAYER_H
 
@@ -22,7 +22,15 @@ uint16_t Open(const char* fileName);
 // end is reached, `notify` gets the end notice; a later Play, SeekToStart or
 // Close cancels a notice not yet due. Playing at the end posts the notice at
 // once, as there is nothing left to play.
-bool Play(uint16_t device, TWindowHandle notify, bool fromStart);
+//
+// With `loop`, a play from the start goes on by itself: the first sample
+// follows the last with nothing between them (for MIDI, the first event
+// follows the last at its own time), and `notify` gets the end notice of
+// every pass as it ends. Where the decoder cannot tell where a pass ends
+// (IsPlaying is then false after the notice), the track stops at its end
+// like one without a loop. A play from the current position keeps the loop
+// the track was started with.
+bool Play(uint16_t device, TWindowHandle notify, bool fromStart, bool loop);
 
 // Stops and goes back to the start.
 bool SeekToStart(uint16_t device);
@@ -30,10 +38,16 @@ bool SeekToStart(uint16_t device);
 // Stops and closes; no end notice follows. The output device stays open.
 void Close(uint16_t device);
 
-// Whether the device is open and sounding (for diagnostics and tests).
+// Whether the device is open and its track is still being played (a MIDI
+// song's instruments may ring on a little after its end).
 bool IsPlaying(uint16_t device);
 // The device open now, 0 when none.
 uint16_t Current();
+
+// Closes the open device, if any, and frees what the player keeps between
+// tracks (the MIDI synthesizer and its instruments). Call before the output
+// device closes for good.
+void Shutdown();
 
 }  // namespace plat::music
 

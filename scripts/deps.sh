@@ -5,14 +5,14 @@ set -euo pipefail
 
 BRIMEL_PACKAGES=(
   build-essential cmake pkg-config
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libfluidsynth-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libvorbis-dev libvorbisfile3
   timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-xserver-utils x11-utils imagemagick xfonts-base
-  sox vorbis-tools
+  sox vorbis-tools lame
   clang libclang-rt-14-dev
 )
 

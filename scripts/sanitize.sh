@@ -4,7 +4,8 @@
 #           whole suite, then 50 start-ups and shutdowns of a whole program
 #           in every state the shutdown can meet
 #   tsan    build-tsan (ThreadSanitizer): the tests of the threaded parts
-#           (sound device and mixer, Ogg stream worker, music end notice)
+#           (sound device and mixer, Ogg stream worker, music player: its
+#           loops, MIDI rendering and end notices on the audio thread)
 #
 #   scripts/sanitize.sh [asan] [tsan]        (default: both)
 #
@@ -91,7 +92,7 @@ for step in "${steps[@]}"; do
       # Only the threaded parts: ctest lists the other test programs as not
       # built; the soak run drives whole programs that are not built here.
       cmake --build build-tsan -j"$jobs" --target sound_device_test sound_snd_test \
-        music_ogg_stream_test music_test music_notify_test
+        music_ogg_stream_test music_test music_notify_test music_loop_test
       (cd build-tsan && ctest --output-on-failure -j"$jobs" -E '_NOT_BUILT$|^soak_' "${ctest_args[@]}")
       ;;
     *)

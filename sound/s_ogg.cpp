@@ -155,12 +155,15 @@ void TOGG::Play(bool loop) {
     ending_ = false;
     lastFill_ = false;
     Rewind();
-    fresh_[0] = fresh_[1] = false;
-    filled_ = false;
-    // Both halves, so nothing from before the stop is heard between them.
-    RefillHalf(0);
-    RefillHalf(HALF_BYTES);
   }
+  // Both halves hold the file's sound before the buffer starts, a new stream
+  // as much as a replay: its first sample plays in the next mixing period,
+  // not after a half of whatever the buffer held, and nothing from before a
+  // stop is heard between the halves.
+  fresh_[0] = fresh_[1] = false;
+  filled_ = false;
+  RefillHalf(0);
+  RefillHalf(HALF_BYTES);
   // Playback begins with half 0 at position 0.
   fresh_[0] = false;
   lastHalf_ = 0;

@@ -48,7 +48,8 @@ class TOGG {
 
   void SetVolume(int32_t percent);
   // Starts from the beginning of the file on a new worker thread; a playing
-  // stream is stopped first.
+  // stream is stopped first. Both halves are decoded before the buffer
+  // starts, so the sound begins with the next mixing period.
   void Play(bool loop);
   // Stops playback, ends the worker and rewinds, so the next Play starts from
   // the beginning.

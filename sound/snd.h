@@ -40,8 +40,11 @@ class TSnd final : public TInterface<ISnd> {
   void Init();
   // The per-step service pass: positions, volumes, idle channels.
   void Update();
-  // The music's successful end arrived at the main window.
-  void MusicNotify();
+  // The music's successful end (of `device`, the notice's lParam) arrived at
+  // the main window; the window procedure calls MusicNoticeHandled once the
+  // program's message procedure has seen the notice too.
+  void MusicNotify(uint16_t device);
+  void MusicNoticeHandled();
 
   // Samples and channels ------------------------------------------------------
   // Entry for a new sample or channel, or -1.
@@ -95,6 +98,8 @@ class TSnd final : public TInterface<ISnd> {
     bool loop = false;    // restart the player's music at its end
     MusicPlayParams play;
     TOGG* ogg = nullptr;  // the current Ogg stream, at most one
+    std::string name;     // file of the open device
+    uint16_t notice = 0;  // device whose end notice is being handled, 0 = none
   };
   MusicState music_;
 };

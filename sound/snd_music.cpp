@@ -20,7 +20,7 @@ bool IsOggName(const std::string& name) {
 }  // namespace
 
 void TSnd::CloseMusic() {
-  if (music_.device != 0) plat::music::Close(music_.device);
+  plat::music::Shutdown();
   music_.device = 0;
   if (music_.ogg) music_.ogg->Destroy();
   music_.ogg = nullptr;
@@ -33,14 +33,22 @@ void TSnd::PlayMusic(const char* name, bool loop) {
     PlayOgg(new TFileStream(fileName), loop);
     return;
   }
+  // The same looping track started again from the handler of its own end
+  // notice: the player went on into the next pass the moment the last one
+  // ended, which is the start asked for. Starting it once more would repeat
+  // whatever has played since the notice was posted.
+  if (music_.notice != 0 && music_.notice == music_.device && loop && music_.loop &&
+      fileName == music_.name && plat::music::IsPlaying(music_.device))
+    return;
   music_.loop = loop;
   if (music_.device != 0) StopMusic();
   uint16_t device = plat::music::Open(fileName.c_str());
   if (device == 0) return;
   music_.device = device;
+  music_.name = fileName;
   music_.play.callback = MainWindow();
   music_.play.from = 0;
-  plat::music::Play(device, music_.play.callback, true);
+  plat::music::Play(device, music_.play.callback, true, loop);
 }
 
 void TSnd::PlayMusicMem(const void* data, int32_t size, bool loop) {
@@ -62,9 +70,17 @@ void TSnd::StopMusic() {
   if (music_.ogg && music_.ogg->IsPlaying()) music_.ogg->Stop();
 }
 
-void TSnd::MusicNotify() {
-  if (music_.device == 0 || !music_.loop) return;
-  plat::music::SeekToStart(music_.device);
+void TSnd::MusicNotify(uint16_t device) {
+  music_.notice = device;
+  // A notice left in the queue by a track since closed restarts nothing.
+  if (music_.device == 0 || device != music_.device || !music_.loop) return;
   music_.play.callback = MainWindow();
-  plat::music::Play(music_.device, music_.play.callback, false);
+  // The player starts a looping track over by itself, without waiting for
+  // this notice; only a track it could not loop stopped at its end and is
+  // started again here.
+  if (plat::music::IsPlaying(device)) return;
+  plat::music::SeekToStart(device);
+  plat::music::Play(device, music_.play.callback, false, true);
 }
+
+void TSnd::MusicNoticeHandled() { music_.notice = 0; }

@@ -233,8 +233,8 @@ void TWnd::HandleMessage(uint32_t msg, uint32_t wParam, int32_t lParam) {
 }
 
 int32_t TWnd::WndProc(TWindowHandle window, uint32_t msg, uint32_t wParam, int32_t lParam) {
-  if (msg == MM_MCINOTIFY && wParam == MCI_NOTIFY_SUCCESSFUL && Registry.Snd)
-    Registry.Snd->MusicNotify();
+  bool musicNotice = msg == MM_MCINOTIFY && wParam == MCI_NOTIFY_SUCCESSFUL;
+  if (musicNotice && Registry.Snd) Registry.Snd->MusicNotify(static_cast<uint16_t>(lParam));
   TWnd* wnd = Registry.Wnd;
   bool adopted = wnd && wnd->attached_;
   if (!adopted) {
@@ -250,5 +250,6 @@ int32_t TWnd::WndProc(TWindowHandle window, uint32_t msg, uint32_t wParam, int32
   auto prev = wnd && wnd->prevProc_ ? wnd->prevProc_ : plat::DefWindowProc;
   int32_t result = prev(window, msg, wParam, lParam);
   if (Registry.Eng) Registry.Eng->CallMessageProc(msg, wParam, static_cast<int32_t>(lParam));
+  if (musicNotice && Registry.Snd) Registry.Snd->MusicNoticeHandled();
   return result;
 }

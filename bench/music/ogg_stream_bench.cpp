@@ -106,7 +106,8 @@ void Stream(benchmark::State& state, int hogs) {
     ogg->Play(true);
     uint64_t until = from + static_cast<uint64_t>(kStreamSeconds * plat::snd::DeviceRate());
     while (plat::snd::MixedFrames() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    // The first two halves of a new stream hold no decoded sound.
+    // The first two halves are decoded by Play on this thread, before the
+    // worker starts: they are not in the worker's count.
     audio += static_cast<double>(plat::snd::MixedFrames() - from) / plat::snd::DeviceRate() -
              2.0 * TOGG::HALF_BYTES / (4.0 * 44100);
     cpu += ogg->RefillCpuNs();

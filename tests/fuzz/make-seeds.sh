@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Writes the seed corpora of the shader, picture and Ogg fuzz targets (the TGA
+# Writes the seed corpora of the shader, picture, Ogg and MIDI fuzz targets (the TGA
 # seeds come from make-tga-seeds.py). Needs python3, ImageMagick's convert,
 # sox and oggenc. Seeds are kept small: the fuzzer grows them itself.
 set -euo pipefail
@@ -76,6 +76,21 @@ EOF
 # Ogg Vorbis: short mono and stereo files.
 sox -n -r 8000 -c 1 ogg/mono8000.ogg synth 0.05 sine 440
 sox -n -r 44100 -c 2 ogg/stereo44100.ogg synth 0.1 sine 440 sine 660
+
+# MIDI: the music tests' three notes, a format 1 file with a tempo map,
+# running status and a system exclusive message, one with a time-code division.
+mkdir -p midi
+cp ../../fixtures/music/notes.mid midi/notes.mid
+python3 - <<'PY'
+import struct
+def track(ev): return b'MTrk' + struct.pack('>I', len(ev)) + ev
+t0 = b'\x00\xff\x51\x03\x07\xa1\x20' + b'\x60\xff\x51\x03\x03\xd0\x90' + b'\x00\xff\x2f\x00'
+t1 = (b'\x00\xf0\x05\x7e\x7f\x09\x01\xf7' + b'\x00\xc1\x10' + b'\x00\x91\x3c\x64' + b'\x30\x40\x64'
+      + b'\x81\x40\x3c\x00' + b'\x00\x40\x00' + b'\x00\xe1\x00\x50' + b'\x10\xff\x2f\x00')
+open('midi/tempo_map.mid', 'wb').write(b'MThd' + struct.pack('>IHHH', 6, 1, 2, 96) + track(t0) + track(t1))
+open('midi/time_code.mid', 'wb').write(b'MThd' + struct.pack('>IHHH', 6, 0, 1, 0xE728)
+                                       + track(b'\x00\x99\x24\x64\x87\x68\x89\x24\x00\x00\xff\x2f\x00'))
+PY
 
 # picture/huge_claim.gif is not made here: kept from a fuzzing run, a 7 kB
 # GIF whose image claims more than 100 million pixels its data cannot deliver.

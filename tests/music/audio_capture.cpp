@@ -1,6 +1,8 @@
 #include "music/audio_capture.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -8,6 +10,7 @@
 #include "platform/sound_device.h"
 #include "platform/vorbisfile.h"
 #include "sound/s_ogg.h"
+#include "sound/s_wav.h"
 #include "support/testing.h"
 
 namespace music_test {
@@ -47,6 +50,19 @@ Decoded DecodeOgg(const std::string& file) {
     d.pcm.insert(d.pcm.end(), s, s + got / 2);
   }
   api->clear(&vf);
+  return d;
+}
+
+Decoded ReadWav(const std::string& file) {
+  Decoded d;
+  TFileStream stream(file);
+  TWavInfo info{};
+  if (!stream.Valid() || ReadWavHeader(stream, info) != TWavResult::Ok || info.format.wBitsPerSample != 16)
+    return d;
+  d.channels = info.format.nChannels;
+  d.rate = static_cast<long>(info.format.nSamplesPerSec);
+  d.pcm.resize(info.dataSize / 2);
+  stream.Read(d.pcm.data(), static_cast<int32_t>(d.pcm.size() * 2));  // little-endian, as this machine
   return d;
 }
 
@@ -109,6 +125,49 @@ double Frequency(const std::vector<int16_t>& rec, size_t from, size_t to, double
     if ((rec[(f - 1) * 2] < 0) != (rec[f * 2] < 0)) ++crossings;
   }
   return to > from ? crossings / 2.0 * rate / static_cast<double>(to - from) : 0;
+}
+
+std::vector<double> Envelope(const std::vector<int16_t>& rec, size_t from, size_t window) {
+  std::vector<double> env;
+  for (size_t f = from; (f + window) * 2 <= rec.size(); f += window) {
+    double sum = 0;
+    for (size_t i = f * 2; i < (f + window) * 2; ++i) sum += static_cast<double>(rec[i]) * rec[i];
+    env.push_back(std::sqrt(sum / static_cast<double>(2 * window)));
+  }
+  return env;
+}
+
+size_t LongestQuiet(const std::vector<double>& env, size_t from, size_t to, double floor) {
+  size_t longest = 0;
+  size_t run = 0;
+  for (size_t w = from; w < to && w < env.size(); ++w) {
+    run = env[w] < floor ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+Period FindPeriod(const std::vector<double>& env, size_t from, size_t span, size_t minLag, size_t maxLag) {
+  Period best;
+  for (size_t lag = minLag; lag <= maxLag && from + lag + span <= env.size(); ++lag) {
+    double meanA = 0, meanB = 0;
+    for (size_t i = 0; i < span; ++i) {
+      meanA += env[from + i];
+      meanB += env[from + lag + i];
+    }
+    meanA /= static_cast<double>(span);
+    meanB /= static_cast<double>(span);
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < span; ++i) {
+      double a = env[from + i] - meanA, b = env[from + lag + i] - meanB;
+      ab += a * b;
+      aa += a * a;
+      bb += b * b;
+    }
+    double likeness = aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+    if (likeness > best.likeness) best = {lag, likeness};
+  }
+  return best;
 }
 
 }  // namespace music_test

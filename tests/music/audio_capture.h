@@ -24,6 +24,8 @@ struct Decoded {
   size_t Frames() const { return channels ? pcm.size() / static_cast<size_t>(channels) : 0; }
 };
 Decoded DecodeOgg(const std::string& file);
+// The samples of a 16-bit PCM WAV file, as they are in it.
+Decoded ReadWav(const std::string& file);
 
 // Waits until pred() holds or `seconds` of wall time have passed.
 bool WaitFor(const std::function<bool()>& pred, double seconds = 10);
@@ -44,6 +46,19 @@ size_t SilentFrames(const std::vector<int16_t>& rec, size_t from);
 size_t FirstSound(const std::vector<int16_t>& rec, size_t from = 0);
 // Frequency of the left channel over frames [from, to) by zero crossings.
 double Frequency(const std::vector<int16_t>& rec, size_t from, size_t to, double rate = 44100);
+
+// Loudness over time: the root mean square of both channels in windows of
+// `window` frames, from frame `from` to the end of the recording.
+std::vector<double> Envelope(const std::vector<int16_t>& rec, size_t from, size_t window);
+// The longest run of windows below `floor` in env[from, to).
+size_t LongestQuiet(const std::vector<double>& env, size_t from, size_t to, double floor);
+// The lag in [minLag, maxLag] windows at which env[from, from + span) is most
+// like itself shifted by it, and that likeness (correlation, 1 at best).
+struct Period {
+  size_t lag = 0;
+  double likeness = 0;
+};
+Period FindPeriod(const std::vector<double>& env, size_t from, size_t span, size_t minLag, size_t maxLag);
 
 }  // namespace music_test
 

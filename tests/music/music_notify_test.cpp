@@ -1,5 +1,6 @@
 // The player's end notice travels as MM_MCINOTIFY through the main window's
-// message queue and procedure to TSnd::MusicNotify.
+// message queue and procedure to TSnd::MusicNotify; a looping track goes on
+// by itself, a track without a loop stays finished with its device open.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,7 +34,7 @@ class MusicNotifyTest : public ::testing::TestWithParam<bool> {
   IEng* eng_ = nullptr;
 };
 
-TEST_P(MusicNotifyTest, LoopingPlayerMusicRestartsOnEachEndNotice) {
+TEST_P(MusicNotifyTest, LoopingPlayerMusicGoesOnPastEachEndNotice) {
   bool loop = GetParam();
   eng_ = GetEngine("log.txt");
   IWnd* wnd = eng_->Wnd();
@@ -56,8 +57,8 @@ TEST_P(MusicNotifyTest, LoopingPlayerMusicRestartsOnEachEndNotice) {
   snd->Release();
   wnd->Release();
   plat::snd::CloseDevice();
-  // The track lasts 0.3 s (13230 frames): about five plays in 1.6 s when
-  // every end notice restarts it, exactly one otherwise.
+  // The track lasts 0.3 s (13230 frames): about five plays in 1.6 s when it
+  // loops, exactly one otherwise.
   double plays = static_cast<double>(SoundingFrames(ReadPcm(dir_.Path() + "/out.raw"))) / 13230.0;
   if (loop) {
     EXPECT_GE(plays, 3.5);

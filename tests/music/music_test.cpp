@@ -107,6 +107,60 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
+// ---- how soon the music starts -----------------------------------------------
+
+struct OnsetCase {
+  const char* name;
+  const char* fixture;
+  bool memory;  // PlayMusicMem instead of PlayMusic
+};
+
+class MusicOnsetTest : public MusicTest, public ::testing::WithParamInterface<OnsetCase> {};
+
+// Frames of the file before its first sound, at the device rate.
+size_t LeadingSilence(const Decoded& d) {
+  size_t f = 0;
+  while (f < d.Frames() && std::all_of(d.pcm.begin() + static_cast<long>(f * d.channels),
+                                       d.pcm.begin() + static_cast<long>((f + 1) * d.channels),
+                                       [](int16_t v) { return v == 0; }))
+    ++f;
+  return f * 44100 / static_cast<size_t>(d.rate);
+}
+
+TEST_P(MusicOnsetTest, FirstSoundComesWithinAMixingPeriodOfTheCall) {
+  const OnsetCase& c = GetParam();
+  std::string file = Fixture(c.fixture);
+  bool wav = file.ends_with(".wav");
+  Decoded ref = wav ? ReadWav(file) : DecodeOgg(file);
+  ASSERT_GT(ref.Frames(), 0u);
+  std::string bytes = testing_support::ReadFile(file);
+  Start();
+  ASSERT_TRUE(PlayedAhead(0.1));  // the device runs at its own pace already
+  uint64_t at = plat::snd::MixedFrames();
+  if (c.memory) {
+    snd_->PlayMusicMem(bytes.data(), static_cast<int32_t>(bytes.size()), false);
+  } else {
+    snd_->PlayMusic(file.c_str(), false);
+  }
+  ASSERT_TRUE(PlayedAhead(0.2));
+  snd_->StopMusic();
+  std::vector<int16_t> rec = Recording();
+  size_t first = FirstSound(rec, static_cast<size_t>(at));
+  ASSERT_LT(first * 2, rec.size()) << "no sound";
+  // One mixing period is 1024 frames (23 ms); the call may come just after
+  // one began.
+  double onsetMs = static_cast<double>(first - at - LeadingSilence(ref)) / 44.1;
+  EXPECT_LT(onsetMs, 30.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MusicOnsetTest,
+                         ::testing::Values(OnsetCase{"ogg_44100_stereo", "two_tones.ogg", false},
+                                           OnsetCase{"ogg_22050_mono", "mono22050.ogg", false},
+                                           OnsetCase{"ogg_from_memory", "two_tones.ogg", true},
+                                           OnsetCase{"wav_44100_stereo", "loop441.wav", false},
+                                           OnsetCase{"wav_22050_mono", "short.wav", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- the two back-ends together ------------------------------------------
 
 TEST_F(MusicTest, OggStartedOverPlayerMusicLeavesItAndStopMusicStopsBoth) {

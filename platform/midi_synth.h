@@ -1,0 +1,60 @@
+// A MIDI song played through FluidSynth by the music player itself: each event
+// goes to the synthesizer at its own frame of the output, so a looping song
+// starts over exactly where its last event falls, and the end of every pass
+// is known to the frame. Used on the audio thread; whoever calls it keeps the
+// calls apart (the music player holds SDL's audio lock around each).
+#ifndef BRIMEL_PLATFORM_MIDI_SYNTH_H
+#define BRIMEL_PLATFORM_MIDI_SYNTH_H
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/midi_file.h"
+
+namespace plat::midi {
+
+class Sequencer {
+ public:
+  // A synthesizer at `rate` frames per second with the instruments of the
+  // sound fonts SDL_mixer is set to use (SDL_SOUNDFONTS), else of
+  // FluidSynth's default sound font. Null when no sound font loads. Loading
+  // takes tens of milliseconds: keep the object for later songs.
+  static std::unique_ptr<Sequencer> Create(uint32_t rate);
+  ~Sequencer();
+  Sequencer(const Sequencer&) = delete;
+  Sequencer& operator=(const Sequencer&) = delete;
+
+  // Plays `song` from its first event on a synthesizer reset to its initial
+  // state (programs, controllers, no voice). The song must stay valid and
+  // unchanged until the next Start or Halt.
+  void Start(const Song* song, bool loop);
+  // Silent at once: every voice ends and no further event is sent.
+  void Halt();
+  // Renders `frames` frames of interleaved signed 16-bit stereo into `out`,
+  // overwriting it, and returns how many passes ended within them. A pass
+  // ends at the song's last event; looping, the next pass begins in the same
+  // frame with all controllers reset (notes still sounding ring on). Without
+  // a loop the instruments' release goes on after the end until they are
+  // silent. A song of no length is played once, also when looping.
+  int Render(int16_t* out, int frames);
+  // Whether the song is still being played: events are left, or it loops.
+  bool Playing() const;
+
+ private:
+  struct Impl;
+  explicit Sequencer(std::unique_ptr<Impl> impl);
+  void Send(const Event& e);
+  void RenderSynth(int16_t* out, int frames);
+
+  std::unique_ptr<Impl> impl_;
+  const Song* song_ = nullptr;
+  bool loop_ = false;
+  bool ended_ = true;      // no event is left to send in this play
+  bool sounding_ = false;  // the synthesizer may still produce sound
+  size_t next_ = 0;        // next event to send
+  uint64_t pos_ = 0;       // frames since the start of the pass
+};
+
+}  // namespace plat::midi
+
+#endif
