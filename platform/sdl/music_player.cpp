@@ -1,5 +1,5 @@
 // Two kinds of track. MIDI files are played by our own sequencer through
-// FluidSynth (platform/midi_synth.h), hooked in as SDL_mixer's music source;
+// FluidSynth (platform/sdl/midi_synth.h), hooked in as SDL_mixer's music source;
 // every other format is decoded by SDL_mixer.
 //
 // Looping happens on the audio thread, never through the main thread: SDL_mixer
@@ -26,7 +26,7 @@
 
 #include "platform/messages.h"
 #include "platform/midi_file.h"
-#include "platform/midi_synth.h"
+#include "platform/sdl/midi_synth.h"
 #include "platform/sound_device.h"
 
 namespace plat::music {

@@ -1,4 +1,4 @@
-#include "platform/midi_synth.h"
+#include "platform/sdl/midi_synth.h"
 
 #include <SDL_mixer.h>
 #include <fluidsynth.h>
