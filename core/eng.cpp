@@ -107,15 +107,8 @@ void TEng::RunSteps() {
   // for ever, with no frame and no message ever handled: a pass that has run
   // steps for kCatchUpLimitMs drops the rest of its backlog, as ResetTimer
   // does. Cheap steps after a slow frame all still run, back to back.
-  int32_t passStart = 0;
-  bool first = true;
-  for (;;) {
-    int32_t now = GetTime();
-    if (first) {
-      passStart = now;
-      first = false;
-    }
-    if (Since(updateClock_, now) < stepMs_) break;
+  const int32_t passStart = GetTime();
+  for (int32_t now = passStart; Since(updateClock_, now) >= stepMs_; now = GetTime()) {
     if (Since(passStart, now) >= kCatchUpLimitMs) {
       updateClock_ = now;
       break;
