@@ -12,7 +12,7 @@ BRIMEL_PACKAGES=(
   timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-xserver-utils x11-utils imagemagick xfonts-base
-  sox vorbis-tools lame
+  sox vorbis-tools lame python3
   clang libclang-rt-14-dev
 )
 
