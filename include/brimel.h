@@ -111,6 +111,12 @@ constexpr uint32_t VBO_TEXCOORD0 = 4;  ///< 2 floats
 constexpr uint32_t VBO_TEXCOORD1 = 5;  ///< 2 floats
 ///@}
 
+// The window messages, virtual-key codes and message box values below carry
+// the numbers of the Windows headers. A Windows program that includes
+// <windows.h> before this header gets them from there, as macros of the same
+// values; included after it, <windows.h> replaces them with those macros.
+#ifndef _WINUSER_
+
 // ---------------------------------------------------------------------------
 /// @name Window messages
 /// As the message procedure (PROC_MESSAGE) receives them.
@@ -156,8 +162,10 @@ constexpr uint32_t WM_USER = 0x0400;
 
 /// Posted to the main window by the music player when a track played by name
 /// ends (wParam MCI_NOTIFY_SUCCESSFUL).
+#ifndef MM_MCINOTIFY
 constexpr uint32_t MM_MCINOTIFY = 0x03B9;
 constexpr uint32_t MCI_NOTIFY_SUCCESSFUL = 0x0001;  ///< wParam of MM_MCINOTIFY
+#endif
 ///@}
 
 /// Wheel delta of one notch (high word of wParam of WM_MOUSEWHEEL).
@@ -324,6 +332,8 @@ constexpr int32_t IDIGNORE = 5;
 constexpr int32_t IDYES = 6;
 constexpr int32_t IDNO = 7;
 ///@}
+
+#endif  // _WINUSER_
 
 // ---------------------------------------------------------------------------
 // Interfaces
