@@ -81,8 +81,9 @@ int main(int argc, char** argv) {
   windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
   windowClass.lpszClassName = "bare";
   RegisterClassExA(&windowClass);
-  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
-                      WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+  // The engine's windowed style.
+  const DWORD style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU |
+                      WS_MINIMIZEBOX;
   RECT frame{0, 0, 640, 480};
   AdjustWindowRectEx(&frame, style, FALSE, 0);
   HWND window = CreateWindowExA(0, "bare", "bare", style, 0, 0, frame.right - frame.left,

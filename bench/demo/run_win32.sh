@@ -4,7 +4,9 @@
 # private virtual display: frames per second, and start-up to the first
 # presented frame.
 #
-#   bench/demo/run_win32.sh [build dir, default build-win] [rounds, default 6] [seconds per run, default 8]
+#   bench/demo/run_win32.sh [build dir, default build-win] [rounds, default 10] [seconds per run, default 6]
+#
+# BRIMEL_BENCH_LOGS=<folder> keeps the demo's log of every run there.
 #
 # The build dir is a cross build with the benchmarks on:
 #   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DBRIMEL_BENCH=ON
@@ -13,7 +15,9 @@
 # Each round runs both programs (alternating which goes first) after one
 # warm-up run of each that counts for nothing. Frames per second: every run's
 # per-second frame counts after its first two are pooled, and the medians of
-# the two pools give the ratio demo / bare. Start-up: first_frame (a host
+# the two pools give the ratio demo / bare; as the machine's speed drifts,
+# each round's own ratio (of its two runs' medians) is shown too, with their
+# median. Start-up: first_frame (a host
 # program, first_frame.c, built here) starts the Wine loader with the program
 # and times it from that moment to the first frame of tiles on the screen;
 # the median per program gives the ratio. The runs use a Wine prefix of their
@@ -22,27 +26,34 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:-$root/build-win}" && pwd)"
-rounds="${2:-6}"
-seconds="${3:-8}"
+rounds="${2:-10}"
+seconds="${3:-6}"
 for f in demo/test.exe demo/pattern.bmp bench/demo/bench_demo_bare.exe; do
   if [ ! -f "$build/$f" ]; then
     echo "run_win32.sh: $build/$f is missing (a cross build with -DBRIMEL_BENCH=ON, built)" >&2
     exit 1
   fi
 done
-exec "$root/tests/support/with-xvfb.sh" bash -s "$root" "$build" "$rounds" "$seconds" <<'SCRIPT'
+# The part on the display is given to bash as an argument, not on its standard
+# input: Wine's programs would read it from there.
+inner=$(cat <<'SCRIPT'
 set -euo pipefail
 root="$1"; build="$2"; rounds="$3"; seconds="$4"
 work=$(mktemp -d)
 server_pid=
 cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  # The server ends the prefix's own Wine processes (services, explorer) with it.
+  if [ -n "$server_pid" ]; then
+    /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 cc -O2 "$root/bench/demo/first_frame.c" -o "$work/first_frame" -lX11
 cp "$build/demo/pattern.bmp" "$work/"
 : > "$work/demo.txt"; : > "$work/bare.txt"; : > "$work/demo_start.txt"; : > "$work/bare_start.txt"
+: > "$work/demo_engine.txt"
 
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 loader=/usr/lib/wine/wine64
@@ -50,29 +61,54 @@ loader=/usr/lib/wine/wine64
 /usr/lib/wine/wineserver64 -w
 /usr/lib/wine/wineserver64 -f -p & server_pid=$!
 
+# quantile <q> <file>: the q-quantile (0.5: the median) of the numbers in it.
+quantile() {
+  { grep -E '^[0-9.]+$' "$2" || true; } | sort -n |
+    awk -v q="$1" '{a[NR]=$1} END {if (NR==0) {print 0; exit} p=1+q*(NR-1); i=int(p); f=p-i;
+                   print (i<NR) ? a[i]+f*(a[i+1]-a[i]) : a[i]}'
+}
+# pool <file>: adds the run's per-second counts to a program's pool, and the
+# run's median to its list of runs (<file>.runs).
+pool() {
+  [ "$1" = /dev/null ] && return
+  cat "$work/run.txt" >> "$1"
+  quantile 0.5 "$work/run.txt" >> "$1.runs"
+}
 # run_demo <frame counts file> <start-up file>
 run_demo() {
   rm -f "$work/log.txt"
   (cd "$work" && exec "$work/first_frame" "$work/start.txt" "$loader" "$build/demo/test.exe" \
      >/dev/null 2>&1) & local pid=$!
-  local wid; wid=$(timeout 30 xdotool search --sync --name "^fps:" | head -n 1)
+  local wid; wid=$(timeout 30 xdotool search --sync --name "^fps:" 2>/dev/null | head -n 1)
   sleep "$seconds"
-  xdotool key --window "$wid" Escape
+  xdotool key --window "$wid" Escape 2>/dev/null
   # An Escape that did not arrive must not hang the benchmark.
-  ( sleep 20; kill -TERM "$pid" 2>/dev/null ) & local guard=$!
+  local i
+  for i in $(seq 1 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" || true
-  kill "$guard" 2>/dev/null || true
   # Bare numbers between the loop's start and stop lines, after the first two.
   sed -n '/Main Loop start/,/Main Loop stop/p' "$work/log.txt" | tr -d '\r' |
-    sed 's/^\[[-0-9]*\] //' | grep -E '^[0-9]+$' | tail -n +3 >> "$1"
+    sed 's/^\[[-0-9]*\] //' | { grep -E '^[0-9]+$' || true; } | tail -n +3 > "$work/run.txt"
+  pool "$1"
   cat "$work/start.txt" >> "$2"
+  # The engine's own part of the start-up: its log's time steps from the
+  # log's start to the loop's start line.
+  [ "$2" = /dev/null ] || tr -d '\r' < "$work/log.txt" |
+    awk '{ gsub(/[][-]/, "", $1); t += $1 } /Main Loop start/ { print t; exit }' >> "$work/demo_engine.txt"
+  if [ -n "${BRIMEL_BENCH_LOGS:-}" ]; then
+    mkdir -p "$BRIMEL_BENCH_LOGS"
+    cp "$work/log.txt" "$BRIMEL_BENCH_LOGS/log-$(date +%s%N).txt"
+  fi
 }
 # run_bare <frame counts file> <start-up file>
 run_bare() {
   (cd "$work" && "$work/first_frame" "$work/start.txt" "$loader" "$build/bench/demo/bench_demo_bare.exe" \
-     pattern.bmp "$seconds") | tail -n +3 >> "$1"
+     pattern.bmp "$seconds") | tr -d '\r' | tail -n +3 > "$work/run.txt"
+  pool "$1"
   cat "$work/start.txt" >> "$2"
 }
+load_start=$(cut -d ' ' -f 1-3 /proc/loadavg)
 run_demo /dev/null /dev/null
 run_bare /dev/null /dev/null
 for r in $(seq 1 "$rounds"); do
@@ -82,13 +118,22 @@ for r in $(seq 1 "$rounds"); do
     run_bare "$work/bare.txt" "$work/bare_start.txt"; run_demo "$work/demo.txt" "$work/demo_start.txt"
   fi
 done
-median() { grep -E '^[0-9.]+$' "$1" | sort -n | awk '{a[NR]=$1} END {if (NR==0) print 0; else if (NR%2) print a[(NR+1)/2]; else print (a[NR/2]+a[NR/2+1])/2}'; }
-d=$(median "$work/demo.txt"); b=$(median "$work/bare.txt")
-ds=$(median "$work/demo_start.txt"); bs=$(median "$work/bare_start.txt")
-echo "demo fps median:  $d ($(wc -l < "$work/demo.txt") seconds)"
-echo "bare fps median:  $b ($(wc -l < "$work/bare.txt") seconds)"
-awk -v d="$d" -v b="$b" 'BEGIN { if (b > 0) printf "ratio demo / bare fps: %.3f\n", d / b }'
-echo "demo start-up to first frame, median: $ds ms (runs: $(tr '\n' ' ' < "$work/demo_start.txt"))"
-echo "bare start-up to first frame, median: $bs ms (runs: $(tr '\n' ' ' < "$work/bare_start.txt"))"
-awk -v d="$ds" -v b="$bs" 'BEGIN { if (b > 0) printf "ratio demo / bare start-up: %.2f (%+.0f ms)\n", d / b, d - b }'
+m() { quantile 0.5 "$work/$1"; }
+echo "load average (1, 5, 15 minutes) at the start: $load_start; at the end: $(cut -d ' ' -f 1-3 /proc/loadavg)"
+spread() { echo "quartiles $(quantile 0.25 "$work/$1")-$(quantile 0.75 "$work/$1")"; }
+echo "frames per second, median of the runs' per-second counts after their first two:"
+echo "  demo $(m demo.txt) ($(spread demo.txt), $(wc -l < "$work/demo.txt") counts)"
+echo "  bare $(m bare.txt) ($(spread bare.txt), $(wc -l < "$work/bare.txt") counts)"
+paste "$work/demo.txt.runs" "$work/bare.txt.runs" | awk '$2 > 0 {print $1 / $2}' > "$work/ratios.txt"
+awk -v d="$(m demo.txt)" -v b="$(m bare.txt)" -v r="$(m ratios.txt)" 'BEGIN {
+  if (b > 0) printf "  ratio demo / bare: %.3f; median of the rounds'"'"' own ratios: %.3f\n", d / b, r }'
+echo "  the rounds' ratios: $(sort -n "$work/ratios.txt" | awk '{printf "%.2f ", $1}')"
+echo "start-up, Wine loader started to the first frame of tiles on the screen (ms):"
+echo "  demo $(m demo_start.txt) (runs: $(tr '\n' ' ' < "$work/demo_start.txt"))"
+echo "  bare $(m bare_start.txt) (runs: $(tr '\n' ' ' < "$work/bare_start.txt"))"
+awk -v d="$(m demo_start.txt)" -v b="$(m bare_start.txt)" 'BEGIN {
+  if (b > 0) printf "  ratio demo / bare: %.2f (%+.0f ms)\n", d / b, d - b }'
+echo "  of the demo's: its log's start to the loop's start $(m demo_engine.txt) (runs: $(tr '\n' ' ' < "$work/demo_engine.txt"))"
 SCRIPT
+)
+exec "$root/tests/support/with-xvfb.sh" bash -c "$inner" bash "$root" "$build" "$rounds" "$seconds" </dev/null
