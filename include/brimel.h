@@ -51,9 +51,9 @@ struct TJoyAxes {
   float X, Y, Z, R, U, V;
 };
 
-/// A platform window. On Linux this is the SDL_Window* of the window; a host
-/// program that owns an SDL window created with SDL_WINDOW_OPENGL passes it to
-/// IWnd.Attach. The engine's message pump then reads that window's events and
+/// A platform window: the HWND on Windows; on Linux the SDL_Window* of the
+/// window. A host program that owns such a window (on Linux one created with
+/// SDL_WINDOW_OPENGL) passes it to IWnd.Attach. The engine's message pump then reads that window's events and
 /// hands them to the message procedure (a close request arrives as WM_CLOSE);
 /// the engine never destroys the window: the host does, after the engine's
 /// handles are released.
@@ -464,8 +464,9 @@ struct ILog : IBase {
 
 /// The main window.
 ///
-/// On Linux the window is an SDL window with an OpenGL context; window
-/// events reach the message procedure as the WM_* messages above. Alt+Enter
+/// The window is a Win32 window on Windows and an SDL window on Linux, with
+/// an OpenGL context; window events reach the message procedure as the WM_*
+/// messages above. Alt+Enter
 /// switches between the window and full screen.
 struct IWnd : IBase {
   /// Slot 3: Makes the main window ready: creates it (or takes over the one
@@ -948,12 +949,22 @@ struct IVec : IBase {
 // Entry
 // ---------------------------------------------------------------------------
 
+/// The engine's two functions live in its DLL on Windows (brimel.dll, which
+/// exports them) and in its library elsewhere.
+#if defined(_WIN32) && defined(BRIMEL_EXPORTS)
+#define BRIMEL_API __declspec(dllexport)
+#elif defined(_WIN32)
+#define BRIMEL_API __declspec(dllimport)
+#else
+#define BRIMEL_API
+#endif
+
 /// Creates every subsystem once (later calls return the same engine and ignore
 /// the name) and returns a new reference to the engine. A null file name
 /// leaves the log closed. Programs that link the entry unit get the engine
 /// through the handles below and need not call it.
 /// @return the engine; never null.
-IEng* GetEngine(const char* logFileName);
+BRIMEL_API IEng* GetEngine(const char* logFileName);
 
 /// The main loop's message pump, for a program that runs a loop of its own
 /// with IEng::Update and IEng::Render instead of IEng::MainLoop: every waiting
@@ -976,7 +987,7 @@ IEng* GetEngine(const char* logFileName);
 /// the process at once.
 /// @return false once the quit flag is set (IEng::Quit, the main window
 /// destroyed): the loop should end.
-bool ProcessMessages();
+BRIMEL_API bool ProcessMessages();
 
 /// @name Handles of the entry unit (Brimel::entry)
 /// Filled before main() runs, released after it returns, in the order gSnd,
