@@ -34,8 +34,9 @@ HDC AsDC(DeviceContext dc) { return static_cast<HDC>(dc); }
 // A device context of a window: what GetDC handed out.
 bool WindowDC(HDC dc) { return dc && GetObjectType(dc) == OBJ_DC && WindowFromDC(dc); }
 
+// Loaded with the program, which imports its wgl calls from it.
 HMODULE OpenGL32() {
-  static HMODULE module = LoadLibraryA("opengl32.dll");
+  static HMODULE module = GetModuleHandleA("opengl32.dll");
   return module;
 }
 
