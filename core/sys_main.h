@@ -1,12 +1,15 @@
 // The engine's base library: clock, text helpers, files, read-only streams and
-// the guards that turn failures inside a call into a false result.
+// the guards that turn failures inside a call into a false result. The clock,
+// the files and the fault hooks are system calls: each platform backend has
+// them in its system.cpp.
 #ifndef BRIMEL_CORE_SYS_MAIN_H
 #define BRIMEL_CORE_SYS_MAIN_H
 
-#include <csetjmp>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "guard_jump.h"  // the backend's: how a guard saves the point a fault returns to
 
 // ---- clock -----------------------------------------------------------------
 
@@ -24,7 +27,8 @@ std::string FileExt(std::string_view fileName);
 
 // ---- files -----------------------------------------------------------------
 
-using TFileHandle = int32_t;
+// A descriptor or a system handle, whichever the system uses.
+using TFileHandle = intptr_t;
 constexpr TFileHandle INVALID_FILE = -1;
 
 // create == false: open an existing file for reading; others may read it too,
@@ -34,7 +38,7 @@ constexpr TFileHandle INVALID_FILE = -1;
 // never clobbered; such a call fails.
 TFileHandle FileOpen(const char* fileName, bool create);
 bool FileValid(TFileHandle h);
-void FileClose(TFileHandle& h);  // closes a valid handle, then sets it to -1
+void FileClose(TFileHandle& h);  // closes a valid handle, then sets it to INVALID_FILE
 void FileFlush(TFileHandle h);   // writes the file's data to the disk
 int32_t FileWrite(TFileHandle h, const void* buffer, int32_t count);
 int32_t FileRead(TFileHandle h, void* buffer, int32_t count);
@@ -93,17 +97,19 @@ class TMemoryStream final : public TStream {
 
 // ---- guards ----------------------------------------------------------------
 
-// Installs the handlers that turn SIGSEGV, SIGFPE, SIGBUS and SIGILL raised
-// inside a guarded call into a failure of the innermost guard. Outside every
-// guard those signals keep the action they had before (by default, the end of
-// the process). The calling thread also gets an alternate signal stack, so a
+// Installs the handlers that turn processor faults raised inside a guarded
+// call into a failure of the innermost guard: on POSIX systems SIGSEGV,
+// SIGFPE, SIGBUS and SIGILL, on Windows access violations, divide faults,
+// illegal instructions and the other hardware exceptions. Outside every guard
+// a fault does what it did before (by default, the end of the process). On
+// POSIX systems the calling thread also gets an alternate signal stack, so a
 // guarded call on it that overflows its stack is caught too. Safe to call
 // more than once.
 void InstallFaultHooks();
 
 namespace guard_detail {
 struct Frame {
-  sigjmp_buf jump;
+  plat::GuardJumpBuffer jump;
   Frame* previous;
 };
 Frame*& Top();  // innermost guard of this thread, null when none
@@ -114,15 +120,15 @@ Frame*& Top();  // innermost guard of this thread, null when none
 // are not destroyed when a fault unwinds them, so keep guarded calls to code
 // that owns nothing across a fault (user procedures, decoders over blocks).
 //
-// The signal mask is not saved on entry (that would cost a system call per
-// guard, and decoders guard every read of a caller's block): the handlers
-// run with nothing added to the mask, so leaving one by the jump leaves the
-// mask as it was when the fault struck.
+// On POSIX systems the signal mask is not saved on entry (that would cost a
+// system call per guard, and decoders guard every read of a caller's block):
+// the handlers run with nothing added to the mask, so leaving one by the jump
+// leaves the mask as it was when the fault struck.
 template <class F>
 bool Guard(F&& f) {
   guard_detail::Frame frame;
   frame.previous = guard_detail::Top();
-  if (sigsetjmp(frame.jump, 0) != 0) {
+  if (BRIMEL_GUARD_SAVE(frame.jump) != 0) {
     guard_detail::Top() = frame.previous;
     return false;
   }

@@ -948,12 +948,22 @@ struct IVec : IBase {
 // Entry
 // ---------------------------------------------------------------------------
 
+/// The engine's two functions live in its DLL on Windows (brimel.dll, which
+/// exports them) and in its library elsewhere.
+#if defined(_WIN32) && defined(BRIMEL_EXPORTS)
+#define BRIMEL_API __declspec(dllexport)
+#elif defined(_WIN32)
+#define BRIMEL_API __declspec(dllimport)
+#else
+#define BRIMEL_API
+#endif
+
 /// Creates every subsystem once (later calls return the same engine and ignore
 /// the name) and returns a new reference to the engine. A null file name
 /// leaves the log closed. Programs that link the entry unit get the engine
 /// through the handles below and need not call it.
 /// @return the engine; never null.
-IEng* GetEngine(const char* logFileName);
+BRIMEL_API IEng* GetEngine(const char* logFileName);
 
 /// The main loop's message pump, for a program that runs a loop of its own
 /// with IEng::Update and IEng::Render instead of IEng::MainLoop: every waiting
@@ -976,7 +986,7 @@ IEng* GetEngine(const char* logFileName);
 /// the process at once.
 /// @return false once the quit flag is set (IEng::Quit, the main window
 /// destroyed): the loop should end.
-bool ProcessMessages();
+BRIMEL_API bool ProcessMessages();
 
 /// @name Handles of the entry unit (Brimel::entry)
 /// Filled before main() runs, released after it returns, in the order gSnd,

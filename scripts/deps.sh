@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Brimel needs to build, test and run its demo.
-# Safe to run repeatedly: only missing packages are installed.
+# Installs the Debian packages Brimel needs to build, test and run its demo
+# (`scripts/deps.sh`), or to cross-build it for Windows and run that build
+# under Wine (`scripts/deps.sh windows`). Safe to run repeatedly: only missing
+# packages are installed.
 set -euo pipefail
 
 BRIMEL_PACKAGES=(
@@ -15,6 +17,14 @@ BRIMEL_PACKAGES=(
   sox vorbis-tools lame python3
   clang libclang-rt-14-dev
 )
+
+if [ "${1:-}" = windows ]; then
+  BRIMEL_PACKAGES=(
+    build-essential cmake g++-mingw-w64-x86-64 wine64
+    googletest libvorbis-dev
+    xvfb xdotool x11-xserver-utils imagemagick
+  )
+fi
 
 missing=()
 for p in "${BRIMEL_PACKAGES[@]}"; do

@@ -32,7 +32,7 @@ for t in "${targets[@]}"; do
   if [ ${#modules[@]} -gt 0 ]; then read -r -a libs <<<"$(pkg-config --cflags --libs "${modules[@]}")"; fi
   echo "== $t: building"
   "$CXX" -std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined \
-    -fno-sanitize-recover=undefined -I. -Iinclude "$src" "${units[@]}" "${libs[@]}" \
+    -fno-sanitize-recover=undefined -I. -Iinclude -Iplatform/sdl "$src" "${units[@]}" "${libs[@]}" \
     -o "$out/${t}_fuzz"
   mkdir -p "$out/corpus/$t"
   echo "== $t: running for ${seconds}s"

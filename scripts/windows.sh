@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The Windows build: installs what is missing, cross-builds Brimel with
+# mingw-w64 into build-win/ (brimel.dll with its import library brimel.lib,
+# the entry unit, the demo test.exe, the examples and the tests), and runs the
+# Windows test suite under Wine, each test program on a private Xvfb display.
+# Arguments go to ctest (for example -R win32_window).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/deps.sh windows
+cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIMEL_TESTS=ON -DBRIMEL_BENCH=OFF
+cmake --build build-win -j"$(nproc)"
+# Wine's prefix is made once, before test programs start side by side.
+tests/support/with-wine.sh wineboot --init
+(cd build-win && ctest --output-on-failure --no-tests=error -j"$(nproc)" "$@") | tee build-win/ctest-summary.log
+[ "${PIPESTATUS[0]}" = 0 ]
+total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' build-win/ctest-summary.log | tail -n 1)
+if [ "${total:-0}" = 0 ]; then
+  echo "windows.sh: no test ran" >&2
+  exit 1
+fi
+echo "windows.sh: $total passed, 0 failed; the demo is build-win/demo/test.exe"

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine on a private virtual X display (see
+# with-xvfb.sh). Every run shares one Wine prefix, made on first use:
+# BRIMEL_WINEPREFIX, default ~/.cache/brimel/wine. The folders named in
+# BRIMEL_WINE_PATH (Windows paths, ';'-separated) are searched for DLLs.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+export WINEPREFIX="${BRIMEL_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/brimel/wine}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+# No Mono or Gecko installer at the first start, and no crash debugger: a
+# program that dies of a fault ends at once, as without a debugger on Windows.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}"
+[ -n "${BRIMEL_WINE_PATH:-}" ] && export WINEPATH="$BRIMEL_WINE_PATH"
+mkdir -p "$(dirname "$WINEPREFIX")"
+loader=/usr/lib/wine/wine64
+program=$1
+shift
+# A program given by its Unix path: Wine takes it as it is.
+exec "$here/with-xvfb.sh" "$loader" "$program" "$@"
