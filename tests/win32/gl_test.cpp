@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "brimel.h"
+#include "support/engine.h"
 #include "support/testing.h"
 
 namespace {
@@ -47,29 +48,35 @@ GLint Int(GLenum what) {
 
 std::string GlString(GLenum name) { return reinterpret_cast<const char*>(glGetString(name)); }
 
+// Under Wine on Mesa's llvmpipe, a window's GL drawable takes a new window
+// size at the next buffer swap: the window has its size once one frame went
+// out.
+bool CreateAndPresent(IWnd* wnd, IOGL* ogl, const char* caption) {
+  if (!wnd->Create(caption, false)) return false;
+  ogl->Swap();
+  return true;
+}
+
 class Win32Gl : public ::testing::Test {
  protected:
-  void SetUp() override {
-    eng_ = GetEngine("log.txt");
-    wnd_ = eng_->Wnd();
-    ogl_ = eng_->OGL();
-  }
   void TearDown() override {
     for (const char* name : {"WGL_ARB_pixel_format", "GL_ARB_shader_objects"})
       SetEnvironmentVariableA(name, nullptr);
-    ogl_->Release();
-    wnd_->Release();
-    eng_->Release();
   }
-  std::vector<std::string> Log() const { return ReadLogMessages(dir_.Path() + "/log.txt"); }
-  bool Logged(const std::string& line) const {
-    auto lines = Log();
+  // The engine holds its log with no sharing while it lives: the log is read
+  // once it is gone.
+  std::vector<std::string> StopAndReadLog() {
+    e_.Release();
+    return ReadLogMessages(dir_.Path() + "/log.txt");
+  }
+  bool StopAndFind(const std::string& line) {
+    auto lines = StopAndReadLog();
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
   // The window with a pixel projection, origin at the bottom left, on black.
-  bool Start(const char* caption = "Brimel win32 gl") {
-    if (!wnd_->Create(caption, false)) return false;
-    const int w = wnd_->Width(), h = wnd_->Height();
+  bool Start() {
+    if (!CreateAndPresent(e_.wnd, e_.ogl, "Brimel win32 gl")) return false;
+    const int w = e_.wnd->Width(), h = e_.wnd->Height();
     glViewport(0, 0, w, h);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -77,15 +84,14 @@ class Win32Gl : public ::testing::Test {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glDisable(GL_TEXTURE_2D);
+    glDisable(GL_ALPHA_TEST);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     return true;
   }
 
   testing_support::ScopedWorkDir dir_;
-  IEng* eng_ = nullptr;
-  IWnd* wnd_ = nullptr;
-  IOGL* ogl_ = nullptr;
+  testing_support::EngineHandles e_;
 };
 
 void Square(float x, float y, float size) {
@@ -98,7 +104,7 @@ void Square(float x, float y, float size) {
 }
 
 TEST_F(Win32Gl, CreateReportsTheDriverAndEveryGroup) {
-  ASSERT_TRUE(wnd_->Create("Brimel test", false));
+  ASSERT_TRUE(e_.wnd->Create("Brimel test", false));
   GLint units = 0, size = 0, aniso = 0;
   glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
@@ -122,11 +128,6 @@ TEST_F(Win32Gl, CreateReportsTheDriverAndEveryGroup) {
       "OpenGL  : - GL_ARB_shading_language\t\t: Ok",
       "OpenGL  : - GL_ARB_vertex_buffer_object\t: Ok",
   };
-  auto lines = Log();
-  auto first = std::find(lines.begin(), lines.end(), expected[0]);
-  ASSERT_NE(first, lines.end());
-  ASSERT_GE(lines.end() - first, static_cast<long>(expected.size()));
-  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(first[i], expected[i]);
   EXPECT_GT(aniso, 0);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
@@ -139,32 +140,38 @@ TEST_F(Win32Gl, CreateReportsTheDriverAndEveryGroup) {
   glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffer);
   EXPECT_TRUE(doubleBuffer);
   // Current on the main window.
-  EXPECT_EQ(WindowFromDC(wglGetCurrentDC()), static_cast<HWND>(wnd_->Handle()));
+  EXPECT_EQ(WindowFromDC(wglGetCurrentDC()), static_cast<HWND>(e_.wnd->Handle()));
+
+  auto lines = StopAndReadLog();
+  auto first = std::find(lines.begin(), lines.end(), expected[0]);
+  ASSERT_NE(first, lines.end());
+  ASSERT_GE(lines.end() - first, static_cast<long>(expected.size()));
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(first[i], expected[i]);
 }
 
 TEST_F(Win32Gl, EightSamplesEndAtTheCountTheDriverAccepts) {
-  ogl_->SetAASamples(8);
-  ASSERT_TRUE(wnd_->Create("msaa", false));
+  e_.ogl->SetAASamples(8);
+  ASSERT_TRUE(e_.wnd->Create("msaa", false));
   // llvmpipe offers 4 at most: 8, 7, 6 and 5 are refused.
   EXPECT_EQ(Int(kSamples), 4);
   EXPECT_EQ(Int(kSampleBuffers), 1);
   EXPECT_GE(Int(GL_DEPTH_BITS), 24);
   EXPECT_EQ(Int(GL_STENCIL_BITS), 8);
-  EXPECT_EQ(ogl_->GetAASamples(), 4);
-  EXPECT_TRUE(Logged("OpenGL  : USE_AA_SAMPLES : 4"));
+  EXPECT_EQ(e_.ogl->GetAASamples(), 4);
+  EXPECT_TRUE(StopAndFind("OpenGL  : USE_AA_SAMPLES : 4"));
 }
 
 TEST_F(Win32Gl, WithoutAMultisampleChooserTheRequestStaysAndTheOrdinaryFormatServes) {
   SetEnvironmentVariableA("WGL_ARB_pixel_format", "0");
-  ogl_->SetAASamples(8);
-  ASSERT_TRUE(wnd_->Create("no chooser", false));
-  EXPECT_EQ(ogl_->GetAASamples(), 8);
-  EXPECT_TRUE(Logged("OpenGL  : USE_AA_SAMPLES : 8"));
+  e_.ogl->SetAASamples(8);
+  ASSERT_TRUE(e_.wnd->Create("no chooser", false));
+  EXPECT_EQ(e_.ogl->GetAASamples(), 8);
   EXPECT_EQ(Int(kSampleBuffers), 0);
+  EXPECT_TRUE(StopAndFind("OpenGL  : USE_AA_SAMPLES : 8"));
 }
 
 TEST_F(Win32Gl, SwapIntervalFollowsVSync) {
-  ASSERT_TRUE(wnd_->Create("vsync", false));
+  ASSERT_TRUE(e_.wnd->Create("vsync", false));
   auto setInterval = reinterpret_cast<PFNWGLSWAPINTERVALEXTPROC>(
       reinterpret_cast<void*>(wglGetProcAddress("wglSwapIntervalEXT")));
   auto getInterval = reinterpret_cast<PFNWGLGETSWAPINTERVALEXTPROC>(
@@ -172,18 +179,18 @@ TEST_F(Win32Gl, SwapIntervalFollowsVSync) {
   ASSERT_NE(setInterval, nullptr);
   ASSERT_NE(getInterval, nullptr);
   ASSERT_TRUE(setInterval(1));
-  ogl_->Swap();  // VSync off by default: 1 becomes 0
+  e_.ogl->Swap();  // VSync off by default: 1 becomes 0
   EXPECT_EQ(getInterval(), 0);
-  ogl_->SetVSync(true);
-  ogl_->Swap();
+  e_.ogl->SetVSync(true);
+  e_.ogl->Swap();
   EXPECT_EQ(getInterval(), 1);
 }
 
 TEST_F(Win32Gl, ShadersBuffersAndRenderTargetsDrawOnTheContext) {
   ASSERT_TRUE(Start());
-  IVFP* vfp = eng_->VFP();
-  IVBO* vbo = eng_->VBO();
-  ITex* tex = eng_->Tex();
+  IVFP* vfp = e_.vfp;
+  IVBO* vbo = e_.vbo;
+  ITex* tex = e_.tex;
 
   // A shader with a uniform.
   const std::string text =
@@ -201,7 +208,6 @@ TEST_F(Win32Gl, ShadersBuffersAndRenderTargetsDrawOnTheContext) {
   vfp->Free(program);
   const std::string broken = "[FP]\r\nvoid main() { gl_FragColor = nothing; }";
   EXPECT_FALSE(vfp->AddFromMemory(broken.data(), int32_t(broken.size()), nullptr));
-  EXPECT_TRUE(Logged("Shader  : Can't add fragment shader \"\""));
 
   // A vertex buffer compiled into buffer objects.
   const uint32_t indices[4] = {0, 1, 2, 3};
@@ -213,7 +219,6 @@ TEST_F(Win32Gl, ShadersBuffersAndRenderTargetsDrawOnTheContext) {
   glColor3f(0, 1, 0);
   vbo->Render(buffer, GL_QUADS, 0);
   EXPECT_EQ(PixelAt(350, 150), (RGB{0, 255, 0}));
-  EXPECT_TRUE(Logged("VBuffer : Compile #" + std::to_string(buffer) + "\t( 0: 4 1: 4 )"));
 
   // A frame buffer object: yellow drawn into a texture, then the texture.
   ASSERT_TRUE(tex->RenderInit(64));
@@ -223,7 +228,7 @@ TEST_F(Win32Gl, ShadersBuffersAndRenderTargetsDrawOnTheContext) {
   glClearColor(1, 1, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   tex->RenderEnd();
-  glViewport(0, 0, wnd_->Width(), wnd_->Height());
+  glViewport(0, 0, e_.wnd->Width(), e_.wnd->Height());
   glColor3f(1, 1, 1);
   tex->Enable(target, 0);
   glBegin(GL_QUADS);
@@ -240,9 +245,11 @@ TEST_F(Win32Gl, ShadersBuffersAndRenderTargetsDrawOnTheContext) {
   EXPECT_EQ(PixelAt(550, 150), (RGB{255, 255, 0}));
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
-  vbo->Release();
-  vfp->Release();
-  tex->Release();
+  auto lines = StopAndReadLog();
+  for (const std::string& line :
+       {std::string("Shader  : Can't add fragment shader \"\""),
+        "VBuffer : Compile #" + std::to_string(buffer) + "\t( 0: 4 1: 4 )"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
 }
 
 uint32_t U32(const std::string& s, size_t at) {
@@ -264,9 +271,9 @@ std::string FrameBGR(int w, int h, int align) {
 
 TEST_F(Win32Gl, CapturesInBmpAndTgaHoldTheFrame) {
   // An odd width: BMP rows are padded, TGA rows are not.
-  ASSERT_TRUE(wnd_->SetMode(false, 641, 480, 32, 0));
+  ASSERT_TRUE(e_.wnd->SetMode(false, 641, 480, 32, 0));
   ASSERT_TRUE(Start());
-  const int w = wnd_->Width(), h = wnd_->Height();
+  const int w = e_.wnd->Width(), h = e_.wnd->Height();
   ASSERT_EQ(w, 641);
   ASSERT_EQ(h, 480);
   // Something different in every row and column: a colour ramp with a white
@@ -285,9 +292,9 @@ TEST_F(Win32Gl, CapturesInBmpAndTgaHoldTheFrame) {
   Square(3, 3, 7);
   ASSERT_EQ(PixelAt(5, 5), (RGB{255, 255, 255}));
 
-  ASSERT_TRUE(ogl_->ScreenShot("shot.bmp"));
-  ASSERT_TRUE(ogl_->ScreenShot("shot.tga"));
-  EXPECT_FALSE(ogl_->ScreenShot("no\\such\\folder\\shot.bmp"));
+  ASSERT_TRUE(e_.ogl->ScreenShot("shot.bmp"));
+  ASSERT_TRUE(e_.ogl->ScreenShot("shot.tga"));
+  EXPECT_FALSE(e_.ogl->ScreenShot("no\\such\\folder\\shot.bmp"));
 
   const size_t row = 1924;  // 3 * 641 = 1923, padded to a multiple of 4
   const std::string bmp = ReadFile("shot.bmp");

@@ -61,7 +61,11 @@ GdiFont Measure(const char* face, int points) {
   return out;
 }
 
+// The engine's 2D pixel projection (y growing downward) on a black frame.
+// Under Wine on llvmpipe a window's GL drawable takes the window's size at
+// the next buffer swap: one frame goes out first.
 void Begin2D(IOGL* ogl) {
+  ogl->Swap();
   ogl->Set2D(0, 0, kW, kH);
   glClearColor(0, 0, 0, 0);
   ogl->Clear(true, false, false);
@@ -102,8 +106,8 @@ TEST(Win32Text, WidthsAreTheAdvancesGdiMeasuresAsSignedBytes) {
   }
   EXPECT_EQ(e.ogl->TextWidth(0, ""), 0);
   // Advances beyond 127 pixels wrap as signed bytes.
-  int32_t big = e.ogl->FontCreate("Arial", 100);
-  const GdiFont arial = Measure("Arial", 100);
+  int32_t big = e.ogl->FontCreate("Arial", 120);
+  const GdiFont arial = Measure("Arial", 120);
   ASSERT_GT(arial.advance['W'], 127);
   ASSERT_LT(arial.advance['W'], 256);
   EXPECT_EQ(e.ogl->TextWidth(big, "W"), arial.advance['W'] - 256);
