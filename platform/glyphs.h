@@ -55,11 +55,11 @@ uint32_t CharsetToUnicode(int32_t charset, uint8_t code);
 // language through the system's font matching, and renders every code
 // 0-255 anti-aliased, white on black, with the top-left corner of its
 // character cell (ascent included) at the top-left of the code's grid cell.
-// Ink above the ascent or below the descent is clipped, as Windows' text
-// output clips it; other ink that crosses a cell edge lands in the
-// neighbouring cells, and the image edge clips. `height` is a font request height: negative for the
-// character (em) height in pixels, positive for the cell height, 0 for a
-// default 16-pixel cell. Codes the font lacks draw its missing-glyph shape.
+// Ink above the ascent or below the descent is clipped; other ink that
+// crosses a cell edge lands in the neighbouring cells, and the image edge
+// clips. `height` is a font request height: negative for the character (em)
+// height in pixels, positive for the cell height, 0 for a default 16-pixel
+// cell. Codes the font lacks draw its missing-glyph shape.
 // Returns false (atlas black, advances 0) when no font can be opened.
 bool RasterizeGlyphs(const char* face, int32_t charset, int32_t height, GlyphAtlas& atlas);
 

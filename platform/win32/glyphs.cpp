@@ -82,9 +82,9 @@ void Over(uint8_t& d, uint32_t a) {
 }
 
 // Where a code's glyph goes: its cell's corner, and the rows the character
-// cell covers there. Like TextOut, ink above the font's ascent or below its
-// descent is clipped, so that it never lands in the cell above or below;
-// sideways overhang is drawn.
+// cell covers there. Ink above the font's ascent or below its descent is
+// clipped (as on the SDL backend), so that a small font's accents never land
+// in the cell above; sideways overhang is drawn.
 struct Placement {
   int32_t x, y;
   int32_t clipTop, clipBottom;
