@@ -94,12 +94,11 @@ run_demo() {
   cat "$work/start.txt" >> "$2"
   # The engine's own part of the start-up: its log's time steps from the
   # log's start to the loop's start line.
-  [ "$2" = /dev/null ] || tr -d '\r' < "$work/log.txt" |
+  [ "$2" = /dev/null ] && return
+  tr -d '\r' < "$work/log.txt" |
     awk '{ gsub(/[][-]/, "", $1); t += $1 } /Main Loop start/ { print t; exit }' >> "$work/demo_engine.txt"
-  if [ -n "${BRIMEL_BENCH_LOGS:-}" ]; then
-    mkdir -p "$BRIMEL_BENCH_LOGS"
-    cp "$work/log.txt" "$BRIMEL_BENCH_LOGS/log-$(date +%s%N).txt"
-  fi
+  mkdir -p "$work/logs"
+  cp "$work/log.txt" "$work/logs/$(date +%s%N).txt"
 }
 # run_bare <frame counts file> <start-up file>
 run_bare() {
@@ -134,6 +133,19 @@ echo "  bare $(m bare_start.txt) (runs: $(tr '\n' ' ' < "$work/bare_start.txt"))
 awk -v d="$(m demo_start.txt)" -v b="$(m bare_start.txt)" 'BEGIN {
   if (b > 0) printf "  ratio demo / bare: %.2f (%+.0f ms)\n", d / b, d - b }'
 echo "  of the demo's: its log's start to the loop's start $(m demo_engine.txt) (runs: $(tr '\n' ' ' < "$work/demo_engine.txt"))"
+# The steps of the demo's start that took longest, each named by the log line
+# that ends it, medians over the runs.
+echo "  its slowest steps by its log, median ms over the runs (the step ends with the line named):"
+for f in "$work"/logs/*.txt; do
+  tr -d '\r' < "$f" | awk '/Main Loop start/ { exit } { d = $1; gsub(/[][-]/, "", d); $1 = ""; print d "\t" substr($0, 2) }'
+done | sort -t "$(printf '\t')" -k 2,2 -k 1,1n |
+  awk -F '\t' '{ v[$2] = v[$2] " " $1; n[$2]++ }
+    END { for (k in v) { split(substr(v[k], 2), a, " "); print a[int((n[k] + 1) / 2)] "\t" k } }' |
+  sort -rn | head -n 5 | awk -F '\t' '{ printf "    %5d  %s\n", $1, $2 }'
+if [ -n "${BRIMEL_BENCH_LOGS:-}" ]; then
+  mkdir -p "$BRIMEL_BENCH_LOGS"
+  cp "$work"/logs/*.txt "$BRIMEL_BENCH_LOGS/"
+fi
 SCRIPT
 )
 exec "$root/tests/support/with-xvfb.sh" bash -c "$inner" bash "$root" "$build" "$rounds" "$seconds" </dev/null
