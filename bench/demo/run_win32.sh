@@ -17,7 +17,10 @@
 # per-second frame counts after its first two are pooled, and the medians of
 # the two pools give the ratio demo / bare; as the machine's speed drifts,
 # each round's own ratio (of its two runs' medians) is shown too, with their
-# median. Start-up: first_frame (a host
+# median. Since other work on the machine moves frame rates a lot, the CPU
+# time the program's Wine process (all its threads, Mesa's included) spends
+# per frame over the same seconds is shown as well: it holds still under
+# load. Start-up: first_frame (a host
 # program, first_frame.c, built here) starts the Wine loader with the program
 # and times it from that moment to the first frame of tiles on the screen;
 # the median per program gives the ratio. The runs use a Wine prefix of their
@@ -53,7 +56,7 @@ trap cleanup EXIT
 cc -O2 "$root/bench/demo/first_frame.c" -o "$work/first_frame" -lX11
 cp "$build/demo/pattern.bmp" "$work/"
 : > "$work/demo.txt"; : > "$work/bare.txt"; : > "$work/demo_start.txt"; : > "$work/bare_start.txt"
-: > "$work/demo_engine.txt"
+: > "$work/demo_engine.txt"; : > "$work/demo.txt.runs"; : > "$work/bare.txt.runs"; : > "$work/demo.txt.cpu"; : > "$work/bare.txt.cpu"
 
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 loader=/usr/lib/wine/wine64
@@ -73,12 +76,47 @@ pool() {
   [ "$1" = /dev/null ] && return
   cat "$work/run.txt" >> "$1"
   quantile 0.5 "$work/run.txt" >> "$1.runs"
+  cat "$work/run_cpu.txt" >> "$1.cpu"
+}
+hz=$(getconf CLK_TCK)
+# ticks <pid>: the CPU time a process has used so far, all its threads, in
+# clock ticks.
+ticks() { [ -r "/proc/$1/stat" ] && sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
+# stamp <first_frame's pid>: passes on the frame count lines (one a second) of
+# a program's output or log, each with the CPU time (ms) its Wine process used
+# since the line before ("-" on the first).
+stamp() {
+  local wine='' line prev='' now
+  while IFS= read -r line; do
+    line=${line%$'\r'}
+    line=${line#\[*\] }
+    [[ $line =~ ^[0-9]+$ ]] || continue
+    [ -n "$wine" ] || wine=$(pgrep -P "$1" | head -n 1)
+    now=$(ticks "$wine" || true)
+    if [ -n "$prev" ] && [ -n "$now" ]; then echo "$line $(( (now - prev) * 1000 / hz ))"; else echo "$line -"; fi
+    prev=$now
+  done
+}
+# watch <first_frame's pid> <file>: stamps the lines the program writes to
+# the file while it runs, into $work/stamped.txt; in the background.
+watch() {
+  tail -n +1 -s 0.1 -F --pid="$1" "$2" 2>/dev/null | stamp "$1" > "$work/stamped.txt" &
+  watcher=$!
+}
+# counted: the run's counts after its first two into $work/run.txt, and the
+# CPU time per frame over the same seconds into $work/run_cpu.txt.
+counted() {
+  wait "$watcher" || true
+  tail -n +3 "$work/stamped.txt" | cut -d ' ' -f 1 > "$work/run.txt"
+  tail -n +3 "$work/stamped.txt" |
+    awk '$2 != "-" { f += $1; c += $2 } END { if (f > 0) printf "%.2f\n", c / f }' > "$work/run_cpu.txt"
 }
 # run_demo <frame counts file> <start-up file>
 run_demo() {
   rm -f "$work/log.txt"
   (cd "$work" && exec "$work/first_frame" "$work/start.txt" "$loader" "$build/demo/test.exe" \
      >/dev/null 2>&1) & local pid=$!
+  watch "$pid" "$work/log.txt"
   local wid; wid=$(timeout 30 xdotool search --sync --name "^fps:" 2>/dev/null | head -n 1)
   sleep "$seconds"
   xdotool key --window "$wid" Escape 2>/dev/null
@@ -87,9 +125,7 @@ run_demo() {
   for i in $(seq 1 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" || true
-  # Bare numbers between the loop's start and stop lines, after the first two.
-  sed -n '/Main Loop start/,/Main Loop stop/p' "$work/log.txt" | tr -d '\r' |
-    sed 's/^\[[-0-9]*\] //' | { grep -E '^[0-9]+$' || true; } | tail -n +3 > "$work/run.txt"
+  counted
   pool "$1"
   cat "$work/start.txt" >> "$2"
   # The engine's own part of the start-up: its log's time steps from the
@@ -102,8 +138,12 @@ run_demo() {
 }
 # run_bare <frame counts file> <start-up file>
 run_bare() {
-  (cd "$work" && "$work/first_frame" "$work/start.txt" "$loader" "$build/bench/demo/bench_demo_bare.exe" \
-     pattern.bmp "$seconds") | tr -d '\r' | tail -n +3 > "$work/run.txt"
+  rm -f "$work/out.txt"
+  (cd "$work" && exec "$work/first_frame" "$work/start.txt" "$loader" \
+     "$build/bench/demo/bench_demo_bare.exe" pattern.bmp "$seconds" > "$work/out.txt") & local pid=$!
+  watch "$pid" "$work/out.txt"
+  wait "$pid" || true
+  counted
   pool "$1"
   cat "$work/start.txt" >> "$2"
 }
@@ -127,6 +167,10 @@ paste "$work/demo.txt.runs" "$work/bare.txt.runs" | awk '$2 > 0 {print $1 / $2}'
 awk -v d="$(m demo.txt)" -v b="$(m bare.txt)" -v r="$(m ratios.txt)" 'BEGIN {
   if (b > 0) printf "  ratio demo / bare: %.3f; median of the rounds'"'"' own ratios: %.3f\n", d / b, r }'
 echo "  the rounds' ratios: $(sort -n "$work/ratios.txt" | awk '{printf "%.2f ", $1}')"
+echo "CPU time per frame, all threads of the Wine process (the program, Mesa's), median of the runs (ms):"
+echo "  demo $(m demo.txt.cpu) (runs: $(tr '\n' ' ' < "$work/demo.txt.cpu"))"
+echo "  bare $(m bare.txt.cpu) (runs: $(tr '\n' ' ' < "$work/bare.txt.cpu"))"
+awk -v d="$(m demo.txt.cpu)" -v b="$(m bare.txt.cpu)" 'BEGIN { if (b > 0) printf "  ratio bare / demo: %.3f\n", b / d }'
 echo "start-up, Wine loader started to the first frame of tiles on the screen (ms):"
 echo "  demo $(m demo_start.txt) (runs: $(tr '\n' ' ' < "$work/demo_start.txt"))"
 echo "  bare $(m bare_start.txt) (runs: $(tr '\n' ' ' < "$work/bare_start.txt"))"
