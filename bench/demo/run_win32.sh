@@ -13,19 +13,23 @@
 #   cmake --build build-win -j2
 #
 # Each round runs both programs (alternating which goes first) after one
-# warm-up run of each that counts for nothing. Frames per second: every run's
-# per-second frame counts after its first two are pooled, and the medians of
-# the two pools give the ratio demo / bare; as the machine's speed drifts,
-# each round's own ratio (of its two runs' medians) is shown too, with their
-# median. Since other work on the machine moves frame rates a lot, the CPU
-# time the program's Wine process (all its threads, Mesa's included) spends
-# per frame over the same seconds is shown as well: it holds still under
-# load. Start-up: first_frame (a host
-# program, first_frame.c, built here) starts the Wine loader with the program
-# and times it from that moment to the first frame of tiles on the screen;
-# the median per program gives the ratio. The runs use a Wine prefix of their
-# own with one wineserver kept up throughout, so every start meets the same
-# warm Wine, and no other Wine program shares its server.
+# warm-up run of each that counts for nothing.
+# - Frames per second: every run's per-second frame counts after its first
+#   two are pooled, and the medians of the two pools give the ratio
+#   demo / bare; as the machine's speed drifts, each round's own ratio (of its
+#   two runs' medians) is shown too, with their median.
+# - CPU time per frame: what the program's Wine process (all its threads,
+#   Mesa's included) spends over the same seconds, read from /proc at each
+#   per-second line. Other work on the machine moves frame rates a lot; this
+#   figure holds still under load.
+# - Start-up: first_frame (first_frame.c, a host program built here) starts
+#   the Wine loader with the program and times it from that moment to the
+#   first frame of tiles on the screen; the medians give the ratio. The
+#   demo's log tells how much of it the engine's own start takes, and which
+#   of its steps took longest.
+# The runs use a Wine prefix of their own with one wineserver kept up
+# throughout, so every start meets the same warm Wine and no other Wine
+# program shares its server.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:-$root/build-win}" && pwd)"
