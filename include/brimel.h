@@ -51,9 +51,9 @@ struct TJoyAxes {
   float X, Y, Z, R, U, V;
 };
 
-/// A platform window. On Linux this is the SDL_Window* of the window; a host
-/// program that owns an SDL window created with SDL_WINDOW_OPENGL passes it to
-/// IWnd.Attach. The engine's message pump then reads that window's events and
+/// A platform window: the HWND on Windows; on Linux the SDL_Window* of the
+/// window. A host program that owns such a window (on Linux one created with
+/// SDL_WINDOW_OPENGL) passes it to IWnd.Attach. The engine's message pump then reads that window's events and
 /// hands them to the message procedure (a close request arrives as WM_CLOSE);
 /// the engine never destroys the window: the host does, after the engine's
 /// handles are released.
@@ -464,8 +464,9 @@ struct ILog : IBase {
 
 /// The main window.
 ///
-/// On Linux the window is an SDL window with an OpenGL context; window
-/// events reach the message procedure as the WM_* messages above. Alt+Enter
+/// The window is a Win32 window on Windows and an SDL window on Linux, with
+/// an OpenGL context; window events reach the message procedure as the WM_*
+/// messages above. Alt+Enter
 /// switches between the window and full screen.
 struct IWnd : IBase {
   /// Slot 3: Makes the main window ready: creates it (or takes over the one

@@ -6,7 +6,8 @@
 // buffering, samples) with an index of its own, 1 and up. On X11 a window's
 // format is fixed when the window is made (platform/window.h CreateWindow),
 // so SetPixelFormat only confirms it; a window adopted from a host keeps the
-// format its host gave it.
+// format its host gave it. On Windows the index is the driver's own, and a
+// window takes its format once, at the first SetPixelFormat.
 #ifndef BRIMEL_PLATFORM_GLCONTEXT_H
 #define BRIMEL_PLATFORM_GLCONTEXT_H
 
@@ -16,7 +17,8 @@
 
 namespace plat::gl {
 
-// The drawable of a window (the window handle itself, once checked).
+// The drawable of a window: on X11 the window handle itself, once checked;
+// on Windows the window's device context (HDC).
 using DeviceContext = void*;
 using GLContext = void*;
 
@@ -49,14 +51,15 @@ void ReleaseDC(TWindowHandle window, DeviceContext dc);
 // The format for a request, 0 when it cannot be met (not a window format
 // with OpenGL, not RGBA, or more than 32 colour, 32 depth or 8 stencil bits).
 int32_t ChoosePixelFormat(DeviceContext dc, const PixelFormatDescriptor& pfd);
-// True when the window has (or, for a host's GL window without one, takes)
-// that format.
+// True when the window has that format (or one of the same buffer sizes), or
+// has none yet and takes it (on X11 only a host's GL window can be without).
 bool SetPixelFormat(DeviceContext dc, int32_t format, const PixelFormatDescriptor& pfd);
 // Samples of a format (0 for none or an unknown index).
 int32_t FormatSamples(int32_t format);
 
-// A compatibility-profile context for the window's format. SDL makes a new
-// context current on its window at once.
+// A compatibility-profile context for the window's format, current on that
+// window at once (as SDL makes it; WGL's would not be, so the Windows backend
+// makes it current itself).
 GLContext CreateContext(DeviceContext dc);
 // Null, null releases the current context.
 bool MakeCurrent(DeviceContext dc, GLContext rc);
@@ -64,15 +67,18 @@ bool DeleteContext(GLContext rc);
 
 // Entry point by name. On GLX every name resolves, so an extension's
 // presence must come from ExtensionSupported, never from a non-null address.
+// On Windows the OpenGL 1.1 entry points are opengl32.dll's own exports.
 void* GetProcAddress(const char* name);
-// Whole-token match in the current context's extension list.
+// Whole-token match in the current context's extension list (for WGL_
+// names, the window system's list). An environment variable named after the
+// extension and set to 0 hides it.
 bool ExtensionSupported(const char* name);
 
 // The driver's multisample format chooser, null when the current context's
-// driver has none. It tries each request by making a window of that format
-// (on GLX a format the driver lacks fails there) and reports 1 format when
-// that worked, 0 when not. Colour, depth and stencil sizes are those of the
-// format already on `dc`.
+// driver has none. It reports the best format for the request (numFormats 1)
+// or none (0); on GLX it tries each request by making a window of that format,
+// as a format the driver lacks fails there. Colour, depth and stencil sizes
+// are those of the format already on `dc` unless the request names them.
 using ChoosePixelFormatARBProc = int32_t (*)(DeviceContext dc, const int32_t* intAttribs,
                                              const float* floatAttribs, uint32_t maxFormats,
                                              int32_t* formats, uint32_t* numFormats);

@@ -31,7 +31,8 @@ struct GlyphAtlas {
   // Ascent in pixels: the baseline lies this far below a cell's top edge.
   int32_t Ascent = 0;
   // What font matching chose: family name and font file (empty when no font
-  // could be opened, in which case the atlas is black and every advance 0).
+  // could be opened, in which case the atlas is black and every advance 0;
+  // the file is empty too where the system does not tell it).
   std::string Family;
   std::string File;
 };
@@ -51,13 +52,14 @@ int32_t PointsToPixels(int32_t points, int32_t dpi);
 uint32_t CharsetToUnicode(int32_t charset, uint8_t code);
 
 // Matches `face` (null or empty: the default face) with the character set's
-// language through the system's font configuration, and renders every code
+// language through the system's font matching, and renders every code
 // 0-255 anti-aliased, white on black, with the top-left corner of its
 // character cell (ascent included) at the top-left of the code's grid cell.
-// Ink that crosses a cell edge lands in the neighbouring cells; only the
-// image edge clips. `height` is a font request height: negative for the
-// character (em) height in pixels, positive for the cell height, 0 for a
-// default 16-pixel cell. Codes the font lacks draw its missing-glyph shape.
+// Ink above the ascent or below the descent is clipped; other ink that
+// crosses a cell edge lands in the neighbouring cells, and the image edge
+// clips. `height` is a font request height: negative for the character (em)
+// height in pixels, positive for the cell height, 0 for a default 16-pixel
+// cell. Codes the font lacks draw its missing-glyph shape.
 // Returns false (atlas black, advances 0) when no font can be opened.
 bool RasterizeGlyphs(const char* face, int32_t charset, int32_t height, GlyphAtlas& atlas);
 

@@ -14,7 +14,7 @@ constexpr uint32_t JOYCAPS_HASR = 0x2;
 constexpr uint32_t JOYCAPS_HASU = 0x4;
 constexpr uint32_t JOYCAPS_HASV = 0x8;
 constexpr uint32_t JOYCAPS_HASPOV = 0x10;
-constexpr uint32_t JOYCAPS_POV4DIR = 0x20;  // the hat reports the eight compass directions
+constexpr uint32_t JOYCAPS_POV4DIR = 0x20;  // the hat reports compass points only
 constexpr uint32_t JOYCAPS_POVCTS = 0x40;   // the hat reports any angle
 
 // Hat position when centred (low 16 bits of JoyPos::pov).

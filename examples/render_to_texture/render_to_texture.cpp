@@ -9,6 +9,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "brimel.h"
 #include "common/example.h"
@@ -28,7 +29,7 @@ void DrawScene() {
   glRotatef(angle, 0, 0, 1);
   glBegin(GL_TRIANGLES);
   for (int i = 0; i < 3; ++i) {
-    float a = static_cast<float>(i * 2 * M_PI / 3);
+    float a = static_cast<float>(i * 2 * std::numbers::pi / 3);
     glColor3f(i == 0, i == 1, i == 2);
     glVertex2f(100 * std::sin(a), -100 * std::cos(a));
   }

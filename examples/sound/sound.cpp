@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,7 @@ std::vector<uint8_t> MakeWav(int hertz, float seconds) {
   std::memcpy(&wav[36], "data", 4);
   put32(40, dataBytes);
   for (uint32_t i = 0; i < frames; ++i) {
-    double s = std::sin(2.0 * M_PI * hertz * i / kRate);
+    double s = std::sin(2.0 * std::numbers::pi * hertz * i / kRate);
     put16(44 + 2 * i, static_cast<uint16_t>(static_cast<int16_t>(s * 12000)));
   }
   return wav;

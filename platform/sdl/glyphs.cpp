@@ -11,7 +11,6 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -213,17 +212,6 @@ void Blit(const FT_Bitmap& bitmap, int32_t left, int32_t top, int32_t clipTop,
 int32_t LogicalDpiY(TWindowHandle window) {
   int32_t dpi = window ? XftDpiOf(static_cast<SDL_Window*>(window)) : 0;
   return dpi > 0 ? dpi : kDefaultDpi;
-}
-
-int32_t PointsToPixels(int32_t points, int32_t dpi) {
-  int64_t product = static_cast<int64_t>(points) * dpi;
-  int64_t half = product < 0 ? -36 : 36;
-  return static_cast<int32_t>(std::clamp<int64_t>((product + half) / 72, INT32_MIN, INT32_MAX));
-}
-
-uint32_t CharsetToUnicode(int32_t charset, uint8_t code) {
-  if (code < 0x80 || charset != CHARSET_RUSSIAN) return code;
-  return Cp1251ToUnicode(code);
 }
 
 bool RasterizeGlyphs(const char* face, int32_t charset, int32_t height, GlyphAtlas& atlas) {

@@ -47,6 +47,7 @@ bool Resolve(void* handle, const char* name, F& out) {
 const Api* Load(const char* soname) {
   if (tried) return library ? &api : nullptr;
   tried = true;
+  if (!soname) soname = "libvorbisfile.so.3";
   // A name with a slash would make the linker open that path as given
   // (relative ones against the working directory): only bare names.
   if (!soname || !*soname || std::string(soname).find('/') != std::string::npos) return nullptr;

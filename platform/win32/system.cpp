@@ -35,10 +35,11 @@ HANDLE Handle(TFileHandle h) { return reinterpret_cast<HANDLE>(h); }
 TFileHandle FileOpen(const char* fileName, bool create) {
   if (!fileName) return INVALID_FILE;
   // Reading shares with other readers only, so a file someone holds for
-  // writing is refused. Writing shares with no one; the share check comes
-  // before CREATE_ALWAYS truncates, so a file another program holds is left
-  // as it is.
-  HANDLE h = create ? CreateFileA(fileName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  // writing is refused. Writing lets others read (a log can be watched as
+  // it grows) but refuses every open that does not share writing, which
+  // both of ours are; the share check comes before CREATE_ALWAYS
+  // truncates, so a file another program holds is left as it is.
+  HANDLE h = create ? CreateFileA(fileName, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr)
                     : CreateFileA(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -29,5 +29,6 @@
 #undef PostMessage
 #undef SendMessage
 #undef SetWindowText
+#undef TextOut
 
 #endif  // BRIMEL_PLATFORM_WIN32_WIN32_H

@@ -1,7 +1,7 @@
 // Fuzz target for the picture loader entry (the formats of the system's image
 // library, read from a memory block): any bytes give false or a block of
 // Width x Height opaque 32-bit pixels, never a fault.
-// fuzz-sources: graphics/g_bjg.cpp platform/sdl/picture.cpp platform/gif.cpp platform/bmp.cpp
+// fuzz-sources: graphics/g_bjg.cpp platform/sdl/picture.cpp platform/picture_check.cpp platform/gif.cpp platform/bmp.cpp
 // fuzz-libs: sdl2 SDL2_image
 #include <cstddef>
 #include <cstdint>

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <string>
 
 namespace wav_builder {
@@ -47,7 +48,7 @@ inline std::string Build(const WavLayout& s) {
 inline std::string Tone(double hz, uint32_t rate, double amplitude, int frames) {
   std::string out;
   for (int i = 0; i < frames; ++i) {
-    double v = amplitude * std::sin(2 * M_PI * hz * i / rate);
+    double v = amplitude * std::sin(2 * std::numbers::pi * hz * i / rate);
     out += U16(uint16_t(int16_t(std::lround(v))));
   }
   return out;
