@@ -256,44 +256,42 @@ TEST_F(Win32Program, ASecondProgramCannotTruncateARunningProgramsLog) {
 
 // ---- user procedures that fail on every call ------------------------------------
 
-struct ProcCase {
-  const char* proc;
-  const char* line;
-};
-
-class Win32FailingProc : public Win32Program,
-                         public ::testing::WithParamInterface<std::tuple<ProcCase, const char*>> {};
-
-// Each failure is caught by the guard around the procedure, logged once per
-// call, and the loop goes on to its end; the program ends normally.
-TEST_P(Win32FailingProc, EveryCallIsLoggedAndTheProgramGoesOn) {
-  const auto& [proc, kind] = GetParam();
-  Program run(std::string("fail ") + proc.proc + " " + kind);
-  ASSERT_EQ(run.Wait(), 0) << run.Out();
-  int frames = -1, updates = -1;
-  std::sscanf(run.Out().c_str(), "frames %d updates %d", &frames, &updates);
-  std::vector<std::string> log = ReadLogMessages("log.txt");
-  std::string error = std::string("Engine  : ") + proc.line;
-  ExpectInOrder(log, {"Window  : Create main window", "window", "Engine  : Main Loop start", error,
-                      "Engine  : Main Loop stop", "loop returned"});
-  ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log.back(), kClose);
-  // One line per call: the program counted its calls of these two.
-  if (std::string(proc.proc) == "update") {
-    EXPECT_EQ(Count(log, error), static_cast<size_t>(updates));
-  } else if (std::string(proc.proc) == "render") {
-    EXPECT_EQ(Count(log, error), static_cast<size_t>(frames));
+// For each kind of failure (an exception, a write through a null pointer, an
+// integer division by zero) in the procedure: each failure is caught by the
+// guard around the procedure and logged once per call, the loop goes on to
+// its end and the program ends normally.
+void ExpectEveryFailureLoggedAndTheProgramGoesOn(const std::string& proc, const std::string& line) {
+  for (const char* kind : {"access", "divide", "throw"}) {
+    SCOPED_TRACE(proc + " " + kind);
+    Program run("fail " + proc + " " + kind);
+    ASSERT_EQ(run.Wait(), 0) << run.Out();
+    int frames = -1, updates = -1;
+    std::sscanf(run.Out().c_str(), "frames %d updates %d", &frames, &updates);
+    std::vector<std::string> log = ReadLogMessages("log.txt");
+    std::string error = "Engine  : " + line;
+    ExpectInOrder(log, {"Window  : Create main window", "window", "Engine  : Main Loop start", error,
+                        "Engine  : Main Loop stop", "loop returned"});
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), kClose);
+    // One line per call: the program counted its calls of these two.
+    if (proc == "update") {
+      EXPECT_EQ(Count(log, error), static_cast<size_t>(updates));
+    } else if (proc == "render") {
+      EXPECT_EQ(Count(log, error), static_cast<size_t>(frames));
+    }
+    EXPECT_GE(frames, 5);
   }
-  EXPECT_GE(frames, 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Procs, Win32FailingProc,
-    ::testing::Combine(::testing::Values(ProcCase{"update", "Error in ProcUpdate"},
-                                         ProcCase{"render", "Error in ProcRender"},
-                                         ProcCase{"message", "Error in ProcMessage"},
-                                         ProcCase{"active", "Error in ProcActive"}),
-                       ::testing::Values("access", "divide", "throw")),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).proc) + "_" + std::get<1>(info.param);
-    });
+TEST_F(Win32Program, FailingUpdateProcedure) {
+  ExpectEveryFailureLoggedAndTheProgramGoesOn("update", "Error in ProcUpdate");
+}
+TEST_F(Win32Program, FailingRenderProcedure) {
+  ExpectEveryFailureLoggedAndTheProgramGoesOn("render", "Error in ProcRender");
+}
+TEST_F(Win32Program, FailingMessageProcedure) {
+  ExpectEveryFailureLoggedAndTheProgramGoesOn("message", "Error in ProcMessage");
+}
+TEST_F(Win32Program, FailingActiveProcedure) {
+  ExpectEveryFailureLoggedAndTheProgramGoesOn("active", "Error in ProcActive");
+}
