@@ -4,7 +4,14 @@ key presses, a screenshot, the exit status and the log.
 
 Usage: with-wine.sh --host demo_program.py <case> <demo folder> <source folder>
 (the demo folder holds test.exe, brimel.dll and pattern.bmp)
-Cases: run, only_escape, without_pattern, no_display.
+Cases:
+  run              the title, a screenshot against the generator's
+                   prediction, the frame rate once a second, Escape, and the
+                   log against the Linux demo's
+  only_escape      keys other than Escape and a click leave it running
+  without_pattern  a missing pattern.bmp is logged and the demo runs
+  no_display       no X display: the window's error line, the loop runs on,
+                   Ctrl+C ends it
 
 Why a driver on the build machine, not a test program under Wine: what is
 checked here lies outside the Windows program, on the X side (window titles
@@ -253,10 +260,10 @@ def check_frame(pattern, window):
 
 
 class Demo:
-    def __init__(self, build, with_pattern=True, env=None):
+    def __init__(self, folder, with_pattern=True, env=None):
         if with_pattern:
-            shutil.copy(os.path.join(build, "pattern.bmp"), "pattern.bmp")
-        self.proc = subprocess.Popen([LOADER, os.path.join(build, "test.exe")], env=env)
+            shutil.copy(os.path.join(folder, "pattern.bmp"), "pattern.bmp")
+        self.proc = subprocess.Popen([LOADER, os.path.join(folder, "test.exe")], env=env)
         self.window = ""
 
     def find_window(self):
@@ -302,16 +309,16 @@ def wait_for_log(predicate, seconds):
     return False
 
 
-def case_run(build, source):
+def case_run(folder, source):
     """Title, picture, the frame rate once a second, Escape, the log."""
-    read = read_bmp24(os.path.join(build, "pattern.bmp"))
-    check(read[:2] == (64, 64), "pattern.bmp is not 64x64")
-    demo = Demo(build)
+    width, height, pattern = read_bmp24(os.path.join(folder, "pattern.bmp"))
+    check((width, height) == (64, 64), "pattern.bmp is not 64x64")
+    demo = Demo(folder)
     try:
         if not demo.find_window():
             return
         check(demo.title() == FIRST_TITLE, "first title %r" % demo.title())
-        check_frame(read[2], demo.window)
+        check_frame(pattern, demo.window)
         time.sleep(3.3)
         later = demo.title()
         check(later != FIRST_TITLE and re.fullmatch(r"fps:[0-9]+  \(640x480\)", later), "later title %r" % later)
@@ -326,8 +333,8 @@ def case_run(build, source):
     check_log_matches_linux(lines, source)
 
 
-def case_only_escape(build, source):
-    demo = Demo(build)
+def case_only_escape(folder, source):
+    demo = Demo(folder)
     try:
         if not demo.find_window():
             return
@@ -341,8 +348,8 @@ def case_only_escape(build, source):
         demo.stop()
 
 
-def case_without_pattern(build, source):
-    demo = Demo(build, with_pattern=False)
+def case_without_pattern(folder, source):
+    demo = Demo(folder, with_pattern=False)
     try:
         if not demo.find_window():
             return
@@ -356,14 +363,14 @@ def case_without_pattern(build, source):
     check(STOP in msgs and msgs[-1] == CLOSE, "the loop did not stop, or the close line is not last")
 
 
-def case_no_display(build, source):
+def case_no_display(folder, source):
     """Without an X display the window fails where its class would be
     registered, as on Linux, and the program runs on: its loop writes the
     frame rate until Ctrl+C ends it normally."""
     env = dict(os.environ)
     env.pop("DISPLAY", None)
     env.pop("WAYLAND_DISPLAY", None)
-    demo = Demo(build, env=env)
+    demo = Demo(folder, env=env)
     try:
         def numbers_written(lines):
             msgs = messages(lines)
@@ -400,11 +407,11 @@ def main():
     if len(sys.argv) != 4 or sys.argv[1] not in CASES:
         print(__doc__, file=sys.stderr)
         return 2
-    case, build, source = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
+    case, folder, source = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
     work = tempfile.mkdtemp(prefix="brimel-demo-")
     os.chdir(work)
     try:
-        CASES[case](build, source)
+        CASES[case](folder, source)
         if failures or os.environ.get("BRIMEL_SHOW_LOG"):
             print("log.txt:")
             for stamp, message in log_lines():
