@@ -1,9 +1,9 @@
-// The picture loader over WIC: BMP, JPEG, GIF and PNG to the same 32-bit
-// pixels as on Linux (top row first, alpha 255, the colour under
-// transparency kept), and the same inputs refused: undecodable ones, and
-// headers declaring more pixels than their data or the cap allow, before any
-// memory is taken for them. The hand-built streams of the Linux tests of each
-// format (tests/tex) run here too, unchanged.
+// The picture loader over WIC, in what is Windows's own: the picture contract
+// read directly, the texture manager's decoding through the engine, the
+// formats WIC decodes but the loader refuses, loads on threads of either COM
+// apartment, and huge headers measured in a process of their own. The
+// loader's tests of each format that run on both systems (tests/tex) run
+// here too, unchanged.
 #include <gtest/gtest.h>
 
 #include "platform/picture.h"
@@ -11,61 +11,36 @@
 
 #include <objbase.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "decoded_picture.h"
 #include "picture_bytes.h"
+#include "picture_cases.h"
 #include "support/engine.h"
 #include "support/testing.h"
 #include "win32/child_process.h"
 
 namespace {
 
-using decoded_picture::FromFile;
 using decoded_picture::FromMemory;
 using decoded_picture::Image;
 using decoded_picture::Rgb;
-using picture_bytes::Be32;
 using picture_bytes::BmpHeader;
-using picture_bytes::PngChunk;
 using picture_bytes::Put16;
 using picture_bytes::Put32;
+using picture_cases::ExpectQuadrants;
+using picture_cases::kBmpPixels;
+using picture_cases::MakeBmp;
 using testing_support::FixturePath;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
-constexpr uint32_t kBitFields = 3, kRle8 = 1;  // BMP compression values
-
-// A 3 x 2 BMP: top row red, lime, blue; bottom row white, black, (10,20,30).
-const Rgb kBmpPixels[2][3] = {{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}},
-                              {{255, 255, 255}, {0, 0, 0}, {10, 20, 30}}};
-
-std::string MakeBmp(int bits, bool topDown) {
-  const int w = 3, h = 2, bytes = bits / 8;
-  const int stride = (w * bytes + 3) & ~3;
-  std::string s = BmpHeader(40, w, topDown ? -h : h, bits, 0, static_cast<size_t>(stride) * h);
-  for (int row = 0; row < h; ++row) {
-    const int y = topDown ? row : h - 1 - row;
-    for (int x = 0; x < w; ++x) {
-      size_t o = 54 + static_cast<size_t>(row) * stride + static_cast<size_t>(x) * bytes;
-      s[o] = static_cast<char>(kBmpPixels[y][x].b);
-      s[o + 1] = static_cast<char>(kBmpPixels[y][x].g);
-      s[o + 2] = static_cast<char>(kBmpPixels[y][x].r);
-    }
-  }
-  return s;
-}
-
-// What the picture contract itself hands back for a block: the same pixels
-// the texture manager's decoder gives, read without it.
-Image FromContract(const std::string& bytes) {
+// What the picture contract itself hands back, from a block or from a file:
+// the same pixels the texture manager's decoder gives, read without it.
+Image FromPicture(plat::Picture* p) {
   Image im;
-  plat::Picture* p = plat::PictureLoadMemory(bytes.data(), static_cast<int32_t>(bytes.size()));
   if (!p) return im;
   im.ok = true;
   im.width = plat::PictureWidth(*p);
@@ -76,68 +51,34 @@ Image FromContract(const std::string& bytes) {
   plat::PictureFree(p);
   return im;
 }
-
-void ExpectQuadrants(const Image& im, int tolerance) {
-  ASSERT_TRUE(im.ok);
-  EXPECT_EQ(im.width, 32);
-  EXPECT_EQ(im.height, 32);
-  EXPECT_EQ(im.bpp, 32);
-  EXPECT_TRUE(im.AllOpaque());
-  struct Probe {
-    int x, y;
-    Rgb want;
-  };
-  for (Probe p : {Probe{4, 4, {255, 0, 0}}, Probe{27, 4, {0, 255, 0}}, Probe{4, 27, {0, 0, 255}},
-                  Probe{27, 27, {255, 255, 255}}}) {
-    const Rgb got = im.At(p.x, p.y);
-    SCOPED_TRACE(testing::Message() << "pixel " << p.x << "," << p.y << " = " << got.r << ","
-                                    << got.g << "," << got.b);
-    EXPECT_NEAR(got.r, p.want.r, tolerance);
-    EXPECT_NEAR(got.g, p.want.g, tolerance);
-    EXPECT_NEAR(got.b, p.want.b, tolerance);
-  }
+Image FromContract(const std::string& bytes) {
+  return FromPicture(plat::PictureLoadMemory(bytes.data(), static_cast<int32_t>(bytes.size())));
+}
+Image FromContractFile(const std::string& path) {
+  return FromPicture(plat::PictureLoadFile(path.c_str()));
 }
 
 TEST(WinPicture, BmpOfEveryDepthAndOrientation) {
   for (int bits : {24, 32})
     for (bool topDown : {false, true}) {
       SCOPED_TRACE(testing::Message() << bits << "-bit " << (topDown ? "top-down" : "bottom-up"));
-      const std::string bmp = MakeBmp(bits, topDown);
-      for (const Image& im : {FromMemory(bmp), FromContract(bmp)}) {
-        ASSERT_TRUE(im.ok);
-        EXPECT_EQ(im.width, 3);
-        EXPECT_EQ(im.height, 2);
-        EXPECT_TRUE(im.AllOpaque());
-        for (int y = 0; y < 2; ++y)
-          for (int x = 0; x < 3; ++x) EXPECT_EQ(im.At(x, y), kBmpPixels[y][x]) << x << "," << y;
-      }
+      const Image im = FromContract(MakeBmp(bits, topDown));
+      ASSERT_TRUE(im.ok);
+      EXPECT_EQ(im.width, 3);
+      EXPECT_EQ(im.height, 2);
+      EXPECT_TRUE(im.AllOpaque());
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(im.At(x, y), kBmpPixels[y][x]) << x << "," << y;
     }
 }
 
 TEST(WinPicture, PngGifAndJpegFromFilesAndMemory) {
-  struct Case {
-    const char* file;
-    int tolerance;  // JPEG is lossy
-  };
-  for (Case c : {Case{"quad.png", 0}, Case{"quad.gif", 0}, Case{"quad.jpg", 8},
-                 Case{"alpha.png", 0}}) {
-    SCOPED_TRACE(c.file);
-    const std::string path = FixturePath(std::string("tex/") + c.file);
-    ExpectQuadrants(FromFile(path), c.tolerance);
-    ExpectQuadrants(FromMemory(ReadFile(path)), c.tolerance);
+  for (const picture_cases::QuadFile& c : picture_cases::kQuadFiles) {
+    SCOPED_TRACE(c.name);
+    const std::string path = FixturePath(std::string("tex/") + c.name);
+    ExpectQuadrants(FromContractFile(path), c.tolerance);
     ExpectQuadrants(FromContract(ReadFile(path)), c.tolerance);
   }
-}
-
-// A GIF's transparent index names no colour of its own (trans.gif's entry is
-// white): it comes out as on a cleared bitmap.
-TEST(WinPicture, GifTransparentIndexComesOutBlack) {
-  const Image im = FromFile(FixturePath("tex/trans.gif"));
-  ASSERT_TRUE(im.ok);
-  EXPECT_TRUE(im.AllOpaque());
-  const Rgb corner = im.At(27, 27), red = im.At(4, 4);
-  EXPECT_EQ(corner.r + corner.g + corner.b, 0);
-  EXPECT_EQ(red.r, 255);
 }
 
 // The quadrants' colours, 32 x 32, top row first, as blue, green, red.
@@ -210,45 +151,12 @@ TEST(WinPicture, EveryFormatThroughTheTextureManager) {
   EXPECT_EQ(texLines, std::vector<std::string>{"Error Loading \"cut.jpg\""});
 }
 
-// WIC's own formats with alpha (its PNG decoder, its 32-bit BMP without
-// masks) and our bit-field reader keep the colour of a transparent pixel.
-TEST(WinPicture, ColourUnderTransparencyIsKept) {
-  // (10,200,30) with alpha 0, then (40,50,60) with alpha 128; blue, green,
-  // red, alpha.
-  const std::string pixels("\x1e\xc8\x0a\x00\x3c\x32\x28\x80", 8);
-  std::string v5 = BmpHeader(124, 2, -1, 32, kBitFields, pixels.size());
-  Put32(v5, 54, 0x00FF0000);
-  Put32(v5, 58, 0x0000FF00);
-  Put32(v5, 62, 0x000000FF);
-  Put32(v5, 66, 0xFF000000);  // the alpha mask
-  v5.replace(14 + 124, pixels.size(), pixels);
-  std::string plain = BmpHeader(40, 2, -1, 32, 0, pixels.size());
-  plain.replace(54, pixels.size(), pixels);
-  struct Case {
-    const char* name;
-    std::string bytes;
-  };
-  for (const Case& c : {Case{"bmp, 124-byte header, bit fields with an alpha mask", v5},
-                        Case{"bmp, 32 bits without masks", plain},
-                        Case{"png, red, green, blue and alpha",
-                             ReadFile(FixturePath("tex/clear.png"))},
-                        Case{"png, colour map with a transparent entry",
-                             ReadFile(FixturePath("tex/clear_pal.png"))}}) {
-    SCOPED_TRACE(c.name);
-    const Image im = FromMemory(c.bytes);
-    ASSERT_TRUE(im.ok);
-    EXPECT_TRUE(im.AllOpaque());
-    EXPECT_EQ(im.Pixels(), (std::vector<Rgb>{{10, 200, 30}, {40, 50, 60}}));
-  }
-}
-
 // What WIC would take but the Linux loader refuses is refused here too: WIC
 // fills a cut JPEG in, and has decoders of its own for formats we do not
-// take (TIFF and icons among them).
+// take (TIFF and icons among them). TexPicture's test of the same name runs
+// the refusals through the texture manager's decoder; this one runs them
+// through the contract as well.
 TEST(WinPicture, RefusesWhatItCannotDecodeCompletely) {
-  const std::string cut = ReadFile(FixturePath("tex/cut.jpg"));
-  ASSERT_FALSE(cut.empty());
-  const std::string png = ReadFile(FixturePath("tex/quad.png"));
   // A 1 x 1 uncompressed RGB TIFF, little-endian, and a 1 x 1 icon holding a
   // 32-bit BMP: both formats WIC decodes.
   std::string tiff("II*\0\x08\0\0\0", 8);
@@ -267,58 +175,23 @@ TEST(WinPicture, RefusesWhatItCannotDecodeCompletely) {
   dib[40] = '\xff';
   Put32(ico, 14, static_cast<uint32_t>(dib.size()));
   ico += dib;
-  struct Case {
-    const char* name;
-    std::string bytes;
-  };
-  for (const Case& c : {Case{"jpeg cut inside its scan", cut},
-                        Case{"jpeg cut inside its headers", cut.substr(0, 100)},
-                        Case{"png cut short", png.substr(0, png.size() / 2)},
-                        Case{"garbage", std::string(300, 'x')}, Case{"one byte", "B"},
-                        Case{"bmp header only", MakeBmp(24, false).substr(0, 54)},
-                        Case{"tiff", tiff}, Case{"icon", ico}}) {
+  std::vector<picture_cases::NamedBytes> cases = picture_cases::Undecodable();
+  cases.push_back({"tiff", tiff});
+  cases.push_back({"icon", ico});
+  for (const picture_cases::NamedBytes& c : cases) {
     SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.bytes.empty());
     EXPECT_FALSE(FromMemory(c.bytes).ok);
     EXPECT_FALSE(FromContract(c.bytes).ok);
   }
-  EXPECT_FALSE(FromFile(FixturePath("tex/cut.jpg")).ok);
+  EXPECT_FALSE(FromContractFile(FixturePath("tex/cut.jpg")).ok);
   // A chunk whose length runs past the end of the file.
-  EXPECT_FALSE(FromFile(FixturePath("tex/chunk_past_end.png")).ok);
-  EXPECT_FALSE(FromFile(FixturePath("tex/missing.png")).ok);
+  EXPECT_FALSE(FromContractFile(FixturePath("tex/chunk_past_end.png")).ok);
+  EXPECT_FALSE(FromContractFile(FixturePath("tex/missing.png")).ok);
+  const std::string png = ReadFile(FixturePath("tex/quad.png"));
   EXPECT_EQ(plat::PictureLoadMemory(nullptr, 10), nullptr);
   EXPECT_EQ(plat::PictureLoadMemory(png.data(), 0), nullptr);
   EXPECT_EQ(plat::PictureLoadFile(nullptr), nullptr);
-}
-
-// A well-formed PNG header of w x h 8-bit RGBA pixels whose image data
-// inflates to a single byte.
-std::string PngClaim(uint32_t w, uint32_t h) {
-  return "\x89PNG\r\n\x1a\n" +
-         PngChunk("IHDR", Be32(w) + Be32(h) + std::string("\x08\x06\0\0\0", 5)) +
-         PngChunk("IDAT", std::string("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9)) +
-         PngChunk("IEND", "");
-}
-
-// quad.jpg with the size in its frame header changed; its scan still holds
-// 32 x 32 pixels.
-std::string JpegClaim(int w, int h) {
-  std::string s = ReadFile(FixturePath("tex/quad.jpg"));
-  const size_t sof = s.find("\xFF\xC0");
-  if (sof == std::string::npos) return {};
-  s[sof + 5] = static_cast<char>(h >> 8), s[sof + 6] = static_cast<char>(h & 0xFF);
-  s[sof + 7] = static_cast<char>(w >> 8), s[sof + 8] = static_cast<char>(w & 0xFF);
-  return s;
-}
-
-// An uncompressed grey TGA, top row first, with `pixelBytes` of data.
-std::string TgaClaim(int w, int h, int depth, size_t pixelBytes) {
-  std::string s(18 + pixelBytes, '\x40');
-  std::fill(s.begin(), s.begin() + 18, '\0');
-  s[2] = depth == 8 ? 3 : 2;
-  Put16(s, 12, static_cast<uint32_t>(w));
-  Put16(s, 14, static_cast<uint32_t>(h));
-  s[16] = static_cast<char>(depth), s[17] = 0x20;
-  return s;
 }
 
 // What a load did in a process of its own (picture_load.exe): its result,
@@ -348,32 +221,8 @@ BoundedLoad LoadInChild(const std::string& file, bool fromFile) {
 // the loader takes (16384 on a side, 64 Mi in all), is refused before any
 // memory is taken for the pixels.
 TEST(WinPicture, SizesBeyondTheDataOrTheCapAreRefusedBeforeAllocating) {
-  std::string rle = BmpHeader(40, 8192, 8193, 8, kRle8, 4 + 2);
-  Put32(rle, 10, 54 + 4);  // the pixels follow a colour table of one entry
-  Put32(rle, 46, 1);
-  rle[59] = 1;  // escape 0, 1: the end of the picture
-  std::string gif("GIF89a\xFF\xFF\xFF\xFF\x80\0\0", 13);
-  gif += std::string(6, '\x7f') + std::string("\x2C\0\0\0\0\xFF\xFF\xFF\xFF\0\x02", 11);
-  gif += std::string("\x02\x44\x01\0;", 5);
-  struct Case {
-    const char* name;
-    std::string file, bytes;
-  };
-  const std::vector<Case> cases = {
-      {"bmp of 65535 x 65535 in 118 bytes", "huge.bmp", BmpHeader(40, 65535, 65535, 24, 0, 64)},
-      {"bmp of 4096 x 4096 with one row of data", "short.bmp",
-       BmpHeader(40, 4096, 4096, 24, 0, 4096 * 3)},
-      {"bmp wider than the cap", "wide.bmp", BmpHeader(40, 16385, 1, 24, 0, 16388 * 3)},
-      {"run-length bmp of 8192 x 8193", "rle.bmp", rle},
-      {"png of 8192 x 8193", "huge.png", PngClaim(8192, 8193)},
-      {"png of 4096 x 4096 whose data cannot inflate to it", "short.png", PngClaim(4096, 4096)},
-      {"jpeg of 8192 x 8193", "huge.jpg", JpegClaim(8192, 8193)},
-      {"gif of 65535 x 65535", "huge.gif", gif},
-      {"tga of 65535 x 65535 with 16 bytes of data", "huge.tga", TgaClaim(65535, 65535, 32, 16)},
-      {"tga wider than the cap", "wide.tga", TgaClaim(16385, 1, 8, 16385)},
-  };
   testing_support::ScopedWorkDir dir;
-  for (const Case& c : cases) {
+  for (const picture_cases::NamedFile& c : picture_cases::Oversized()) {
     SCOPED_TRACE(c.name);
     ASSERT_GT(c.bytes.size(), 20u);
     WriteFile(c.file, c.bytes);
@@ -392,27 +241,6 @@ TEST(WinPicture, SizesBeyondTheDataOrTheCapAreRefusedBeforeAllocating) {
   ASSERT_TRUE(big.exited);
   EXPECT_TRUE(big.ok);
   EXPECT_GE(big.touchedKb, 64 * 1024);
-}
-
-TEST(WinPicture, TheLargestSidesAndTheTightestCompressionStillLoad) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    int w, h;
-  };
-  const std::vector<Case> cases = {
-      {"bmp of 16384 x 1", BmpHeader(40, 16384, 1, 24, 0, 16384 * 3), 16384, 1},
-      {"png of 8192 x 1024 at zlib's best ratio", ReadFile(FixturePath("tex/flat.png")), 8192,
-       1024},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Image im = FromMemory(c.bytes);
-    ASSERT_TRUE(im.ok);
-    EXPECT_EQ(im.width, c.w);
-    EXPECT_EQ(im.height, c.h);
-    EXPECT_TRUE(im.AllOpaque());
-  }
 }
 
 // A load on a thread that already joined a single-threaded apartment (as a
