@@ -22,7 +22,7 @@ if [ "${1:-}" = windows ]; then
   BRIMEL_PACKAGES=(
     build-essential cmake g++-mingw-w64-x86-64 wine64
     googletest libvorbis-dev
-    xvfb xdotool x11-xserver-utils imagemagick
+    xvfb xdotool x11-xserver-utils imagemagick python3
   )
 fi
 

@@ -12,11 +12,16 @@ cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 cmake --build build-win -j"$(nproc)"
 # Wine's prefix is made once, before test programs start side by side, and
 # its server stays up for the whole run: started afresh for every program it
-# would cost each test case several seconds.
-tests/support/with-wine.sh wineboot --init
+# would cost each test case several seconds. The server starts first: one
+# that wineboot left behind would refuse a second for a few seconds. A
+# server already serving the prefix (another run's) is used as it is, and
+# left running at the end.
 export WINEPREFIX="${BRIMEL_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/brimel/wine}"
-/usr/lib/wine/wineserver64 -p
-trap '/usr/lib/wine/wineserver64 -k 2>/dev/null || true' EXIT
+mkdir -p "$(dirname "$WINEPREFIX")"
+if /usr/lib/wine/wineserver64 -p 2>/dev/null; then
+  trap '/usr/lib/wine/wineserver64 -k 2>/dev/null || true' EXIT
+fi
+tests/support/with-wine.sh wineboot --init
 (cd build-win && ctest --output-on-failure --no-tests=error -j"$(nproc)" "$@") | tee build-win/ctest-summary.log
 [ "${PIPESTATUS[0]}" = 0 ]
 total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' build-win/ctest-summary.log | tail -n 1)

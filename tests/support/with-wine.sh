@@ -3,6 +3,12 @@
 # with-xvfb.sh). Every run shares one Wine prefix, made on first use:
 # BRIMEL_WINEPREFIX, default ~/.cache/brimel/wine. The folders named in
 # BRIMEL_WINE_PATH (Windows paths, ';'-separated) are searched for DLLs.
+#
+#   with-wine.sh program.exe [args...]   the program under Wine
+#   with-wine.sh --host command [args...]
+#     a command of the build machine itself (a driver that starts Windows
+#     programs and watches them from outside): the same display and Wine
+#     settings, Wine's loader named in BRIMEL_WINE_LOADER.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 export WINEPREFIX="${BRIMEL_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/brimel/wine}"
@@ -13,6 +19,11 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}"
 [ -n "${BRIMEL_WINE_PATH:-}" ] && export WINEPATH="$BRIMEL_WINE_PATH"
 mkdir -p "$(dirname "$WINEPREFIX")"
 loader=/usr/lib/wine/wine64
+export BRIMEL_WINE_LOADER="$loader"
+if [ "${1:-}" = --host ]; then
+  shift
+  exec "$here/with-xvfb.sh" "$@"
+fi
 program=$1
 shift
 # A program given by its Unix path: Wine takes it as it is.

@@ -1,0 +1,134 @@
+// A whole Windows program on the entry unit, run by win32_programs in one of
+// these modes; it writes its own marks to the log and its counts to stdout.
+//   (no argument)        checks the handles, writes "program body", returns
+//   exit                 the same, then leaves through exit(3)
+//   marker               finds the exported marker routine and calls it
+//   hold                 the body, then waits until a file "release" appears
+//                        (it makes "ready" once its log is written)
+//   full                 a window with a texture, a vertex buffer and a
+//                        shader alive when main returns
+//   fail <proc> <kind>   a window and a few frames; the update, render,
+//                        message or active procedure throws, writes through
+//                        a null pointer or divides by zero on every call
+#include "brimel.h"
+
+#include <windows.h>
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr int kFrames = 5;
+int frames = 0;
+int updates = 0;
+int32_t start = 0;
+std::string failing;  // update, render, message or active
+std::string kind;     // throw, access or divide
+
+void Fail() {
+  if (kind == "access") {
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 1;
+  } else if (kind == "divide") {
+    volatile int one = 1;
+    volatile int zero = 0;
+    volatile int result = one / zero;
+    (void)result;
+  }
+  throw std::runtime_error("procedure failed");
+}
+
+bool Done() {
+  if (frames < kFrames || updates < kFrames) return false;
+  // The activation procedure runs once the window has the focus: a run
+  // that waits for it gives up after a while.
+  if (failing == "active" && gWnd->Handle() && !gWnd->Active()) return gEng->GetTime() - start > 5000;
+  return true;
+}
+
+void OnUpdate() {
+  ++updates;
+  if (failing == "update") Fail();
+  if (failing == "render" && Done()) gEng->Quit();
+}
+
+void OnRender() {
+  ++frames;
+  if (failing == "render") Fail();
+  gOGL->Clear(true, true, false);
+  if (Done()) gEng->Quit();
+}
+
+void OnMessage(uint32_t, uint32_t, int32_t) {
+  if (failing == "message") Fail();
+}
+
+void OnActive(bool) {
+  if (failing == "active") Fail();
+}
+
+const char kShader[] =
+    "[VP]\r\nvoid main() { gl_Position = ftransform(); }\r\n"
+    "[FP]\r\nvoid main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }\r\n";
+
+// One of each object whose release the shutdown logs, left alive.
+void LoadObjects() {
+  gTex->Create("target", GL_RGBA8, GL_RGBA, 16, 16, nullptr, false, false, 0);
+  const uint32_t indices[3] = {0, 1, 2};
+  const float vertices[9] = {0, 0, 0, 10, 0, 0, 0, 10, 0};
+  gVBO->Add(VBO_INDEX, 3, indices);
+  gVBO->Add(VBO_VERTEX, 3, vertices);
+  gVBO->Compile();
+  gVFP->AddFromMemory(kShader, static_cast<int32_t>(sizeof(kShader) - 1), nullptr);
+  gVFP->Compile();
+  gLog->Print("loaded");
+}
+
+bool Exists(const char* name) { return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!gEng || !gLog || !gWnd || !gOGL || !gInp || !gVBO || !gTex || !gVFP || !gSnd || !gVec) return 10;
+  std::string mode = argc > 1 ? argv[1] : "";
+  if (mode.empty() || mode == "exit" || mode == "marker" || mode == "hold") {
+    gLog->Print("program body");
+    if (mode == "exit") std::exit(3);
+    if (mode == "marker") {
+      FARPROC routine = GetProcAddress(GetModuleHandleA(nullptr), "\r\n\r\n<<< Based on Brimel >>>\r\n\r\n");
+      if (!routine) return 11;
+      reinterpret_cast<void (*)()>(routine)();
+      std::puts("marker returned");
+    }
+    if (mode == "hold") {
+      std::fclose(std::fopen("ready", "w"));
+      for (int i = 0; i < 600 && !Exists("release"); ++i) Sleep(50);
+    }
+    return 0;
+  }
+  if (mode == "fail" && argc > 3) {
+    failing = argv[2];
+    kind = argv[3];
+  }
+  bool window = gWnd->Create("program", false);
+  gLog->Print(window ? "window" : "no window");
+  if (mode == "full") {
+    if (window) LoadObjects();
+    return 0;
+  }
+  gEng->SetProc(PROC_UPDATE, reinterpret_cast<void*>(&OnUpdate));
+  gEng->SetProc(PROC_RENDER, reinterpret_cast<void*>(&OnRender));
+  gEng->SetProc(PROC_MESSAGE, reinterpret_cast<void*>(&OnMessage));
+  gEng->SetProc(PROC_ACTIVE, reinterpret_cast<void*>(&OnActive));
+  start = gEng->GetTime();
+  gEng->MainLoop(100);
+  gLog->Print("loop returned");
+  std::printf("frames %d updates %d\n", frames, updates);
+  return 0;
+}
