@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The Windows build: installs what is missing, cross-builds Brimel with
 # mingw-w64 into build-win/ (brimel.dll with its import library brimel.lib,
-# the entry unit, the demo test.exe, the examples and the tests), and runs the
+# the entry unit, the demo test.exe, the examples, the tests and the bare
+# reference of the demo's benchmark), and runs the
 # Windows test suite under Wine, each test program on a private Xvfb display.
 # Arguments go to ctest (for example -R win32_window).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh windows
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIMEL_TESTS=ON -DBRIMEL_BENCH=OFF
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIMEL_TESTS=ON -DBRIMEL_BENCH=ON
 cmake --build build-win -j"$(nproc)"
 # Wine's prefix is made once, before test programs start side by side, and
 # its server stays up for the whole run: started afresh for every program it

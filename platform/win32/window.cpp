@@ -275,6 +275,17 @@ void MaybeCloseWindowSystem() {
   videoUp.store(false);
 }
 
+// Wine gives a window's GL drawable the window's new size only at the next
+// buffer swap, so a frame drawn right after a resize would land on the old
+// size (for a new main window, sized after its context was made, on a 1 x 1
+// drawable). One swap on the window's current context straight after the
+// resize lets the drawable follow; on Windows it only presents the back
+// buffer once more.
+void SettleDrawable(HWND hwnd) {
+  HDC dc = ::wglGetCurrentDC();
+  if (dc && ::WindowFromDC(dc) == hwnd) ::SwapBuffers(dc);
+}
+
 // Places a window's outer rectangle (also while it is minimised, where the
 // system would move its icon instead) and, with `after`, its place in the
 // stacking order.
@@ -293,8 +304,13 @@ void PlaceAt(HWND hwnd, int32_t x, int32_t y, int32_t w, int32_t h, HWND after) 
       ::SetWindowPos(hwnd, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return;
   }
+  RECT before{};
+  ::GetClientRect(hwnd, &before);
   UINT flags = SWP_NOACTIVATE | SWP_NOOWNERZORDER | (after ? 0u : SWP_NOZORDER);
   ::SetWindowPos(hwnd, after, x, y, w, h, flags);
+  RECT now{};
+  ::GetClientRect(hwnd, &now);
+  if (now.right != before.right || now.bottom != before.bottom) SettleDrawable(hwnd);
 }
 
 LRESULT CALLBACK WindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
