@@ -20,14 +20,6 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}"
 mkdir -p "$(dirname "$WINEPREFIX")"
 loader=/usr/lib/wine/wine64
 export BRIMEL_WINE_LOADER="$loader"
-# A private Xvfb has no window manager, and Wine waits up to 2 s for one to
-# withdraw each top-level window it manages when the window is destroyed:
-# the prefix lets Wine manage no window (set once per prefix; the setting is
-# the same whoever writes it first).
-if [ ! -e "$WINEPREFIX/.brimel-unmanaged" ]; then
-  "$loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 &&
-    touch "$WINEPREFIX/.brimel-unmanaged"
-fi
 if [ "${1:-}" = --host ]; then
   shift
   exec "$here/with-xvfb.sh" "$@"
