@@ -8,6 +8,11 @@
 // choice. The first request is the program's to answer; its handler then
 // reverts to the default action, so a second request ends a program that did
 // not.
+//
+// On Windows the requests are the console's Ctrl+C, Ctrl+Break and close
+// (Wine turns SIGINT into Ctrl+C; SIGTERM ends a Windows program there
+// outright). The console asks its handlers newest first: one the program
+// installed before the watch began is asked after ours.
 #ifndef BRIMEL_PLATFORM_STOP_REQUEST_H
 #define BRIMEL_PLATFORM_STOP_REQUEST_H
 

@@ -1,7 +1,8 @@
 // The window system: windows with a procedure chain, numbered messages and a
-// default procedure, over SDL video. A window handle is the SDL_Window*; every
-// call checks it against the live windows first, so a stale handle is
-// harmless (the call fails or does nothing).
+// default procedure, over SDL video on Linux and Win32 on Windows. A window
+// handle is the SDL_Window* or the HWND; every call checks it against the
+// live windows first, so a stale handle is harmless (the call fails or does
+// nothing).
 //
 // Messages are (window, id, wParam, lParam) with the WM_* numbers of
 // include/brimel.h. The queue (platform/messages.h) carries input, focus and
@@ -32,7 +33,9 @@ constexpr int32_t SW_SHOW = 5;
 
 // Starts the video service on a real display. Without SDL_VIDEODRIVER set
 // only the X11 and Wayland drivers are tried, so a missing display fails here
-// instead of landing silently on an invisible off-screen driver. Idempotent.
+// instead of landing silently on an invisible off-screen driver; on Windows
+// it fails where no window can be made (Wine without an X server).
+// Idempotent.
 bool InitWindowSystem();
 // Name of the video driver in use, or "" before InitWindowSystem succeeded.
 const char* VideoDriver();
@@ -53,11 +56,12 @@ TWindowHandle CreateWindow(uint32_t exStyle, const char* caption, uint32_t style
 bool DestroyWindow(TWindowHandle window);
 bool IsWindow(TWindowHandle window);
 
-// Replaces the window's procedure and returns the former one. An SDL window
-// the window system did not create (a host's, made with SDL_WINDOW_OPENGL) is
-// adopted here; its former procedure is one that leaves the host's window
-// alone (a close request does not destroy it). Null when the handle is not a
-// usable window.
+// Replaces the window's procedure and returns the former one. A window the
+// window system did not create (a host's: an SDL window made with
+// SDL_WINDOW_OPENGL, or a window of this process on Windows, whose own
+// procedure then gets what the chain passes on) is adopted here; its former
+// procedure is one that leaves the host's window alone (a close request does
+// not destroy it). Null when the handle is not a usable window.
 WndProc SetWindowProc(TWindowHandle window, WndProc proc);
 
 // The default procedure: WM_CLOSE destroys the window, Alt+F4 asks to close.
@@ -92,7 +96,7 @@ void UpdateWindow(TWindowHandle window);
 // The full-screen window of the current display mode, if any.
 bool IsFullscreen(TWindowHandle window);
 
-// Text of the last failure of the window system or SDL.
+// Text of the last failure of the window system or the system beneath it.
 const char* LastError();
 
 }  // namespace plat

@@ -1,0 +1,27 @@
+// Runs the main thread's message pump for the window tests.
+#ifndef BRIMEL_TESTS_WIN32_PUMP_H
+#define BRIMEL_TESTS_WIN32_PUMP_H
+
+#include <chrono>
+#include <thread>
+
+#include "platform/messages.h"
+
+namespace win32_pump {
+
+// Pumps until `done` holds or `ms` milliseconds have gone; whether it held.
+template <class F>
+bool PumpUntil(F done, int ms = 5000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    plat::PumpMessages();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  plat::PumpMessages();
+  return done();
+}
+
+}  // namespace win32_pump
+
+#endif  // BRIMEL_TESTS_WIN32_PUMP_H
