@@ -182,11 +182,17 @@ TEST_F(WinWindow, KeysSetTheInputStateAndHeldKeysRepeat) {
   OpenWindow("held keys");
   ASSERT_EQ(unix_command::Run("xdotool keydown b"), 0);
   ASSERT_TRUE(PumpUntil([&] { return h.inp->Down('B'); }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  // The X server repeats a held key after its delay (660 ms by default);
+  // on a loaded machine the first repeat may come later, so the key is held
+  // until it has (at most 10 s).
+  auto downs = [] {
+    return std::count_if(seen.begin(), seen.end(), [](const Seen& s) { return s.msg == WM_KEYDOWN; });
+  };
+  bool repeated = PumpUntil([&] { return downs() >= 2; }, 10000);
   ASSERT_EQ(unix_command::Run("xdotool keyup b"), 0);
   PumpUntil([] { return !seen.empty() && seen.back().msg == WM_KEYUP; });
-  long downs = std::count_if(seen.begin(), seen.end(), [](const Seen& s) { return s.msg == WM_KEYDOWN; });
-  EXPECT_GE(downs, 2);
+  EXPECT_TRUE(repeated);
+  EXPECT_GE(downs(), 2);
   // Repeats have the previous-state bit set.
   auto repeat = std::find_if(seen.begin() + 1, seen.end(), [](const Seen& s) { return s.msg == WM_KEYDOWN; });
   ASSERT_NE(repeat, seen.end());
