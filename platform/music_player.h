@@ -1,9 +1,11 @@
 // The music player: one music file at a time, opened by name (MIDI, MP3, WAV,
-// FLAC, OGG, MOD, ...), played on the one output device that the sound
-// buffers use. The end of playback is reported to a window as MM_MCINOTIFY
+// FLAC, OGG, MOD, ...). On Linux it plays on the one output device that the
+// sound buffers use; on Windows the system plays it on an output of its own
+// and mixes the two. The end of playback is reported to a window as MM_MCINOTIFY
 // with MCI_NOTIFY_SUCCESSFUL and the device id in lParam, posted to its
-// message queue. Main thread only; the end notice is posted from the audio
-// thread, so it never waits for the main thread.
+// message queue. Main thread only; the end notice is posted from the
+// player's own thread (the audio thread on Linux), so it never waits for the
+// main thread.
 #ifndef BRIMEL_PLATFORM_MUSIC_PLAYER_H
 #define BRIMEL_PLATFORM_MUSIC_PLAYER_H
 
@@ -13,9 +15,9 @@
 
 namespace plat::music {
 
-// Opens the output device when it is not open yet, then the file. Returns the
-// device id (never 0), positioned at the start; 0 when the file cannot be
-// opened. A music file still open is closed first.
+// Opens the file (on Linux, the output device first when it is not open
+// yet). Returns the device id (never 0), positioned at the start; 0 when the
+// file cannot be opened. A music file still open is closed first.
 uint16_t Open(const char* fileName);
 
 // Plays from the start (fromStart) or from the current position. When the

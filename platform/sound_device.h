@@ -37,7 +37,7 @@ class Buffer;
 // Whether the audio subsystem can be used at all (a driver can be started).
 bool AudioAvailable();
 // Opens the one output device; true when it is open (also when it already
-// was). Music played by name shares this device.
+// was). On Linux, music played by name shares this device.
 bool OpenDevice();
 // Stops every buffer still alive and detaches it, then closes the device.
 // Detached buffers stay valid objects (silent; Play fails) until their owner

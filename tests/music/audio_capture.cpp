@@ -11,18 +11,15 @@
 #include "platform/vorbisfile.h"
 #include "sound/s_ogg.h"
 #include "sound/s_wav.h"
+#include "support/recording.h"
 #include "support/testing.h"
 
 namespace music_test {
 
-void RecordTo(const std::string& file) {
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-  unsetenv("SDL_DISKAUDIODELAY");
-}
+void RecordTo(const std::string& file) { testing_support::RecordSoundTo(file); }
 
 std::vector<int16_t> ReadPcm(const std::string& file) {
-  std::string bytes = testing_support::ReadFile(file);
+  std::string bytes = testing_support::ReadFile(testing_support::SoundRecording(file));
   std::vector<int16_t> pcm(bytes.size() / 2);
   for (size_t i = 0; i < pcm.size(); ++i) {
     pcm[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) |

@@ -1,4 +1,4 @@
-// Recording what the mixer produced (SDL's disk driver) and reference decodes
+// Recording what the mixer produced (support/recording.h) and reference decodes
 // of the test files, for comparing the two.
 #ifndef BRIMEL_TESTS_MUSIC_AUDIO_CAPTURE_H
 #define BRIMEL_TESTS_MUSIC_AUDIO_CAPTURE_H
@@ -10,7 +10,7 @@
 
 namespace music_test {
 
-// Points SDL at its disk driver, writing to `file`; call before the device opens.
+// Routes the output into `file`; call before the device opens.
 void RecordTo(const std::string& file);
 
 // Raw S16 stereo frames of a recording, interleaved.

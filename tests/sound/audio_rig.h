@@ -1,5 +1,5 @@
-// Recording what the mixer produced: SDL's disk driver writes the device's
-// signed 16-bit stereo output, frame by frame, to a file of our choosing.
+// Recording what the mixer produced: the device's signed 16-bit stereo
+// output, frame by frame, in a file (support/recording.h).
 #ifndef BRIMEL_TESTS_SOUND_AUDIO_RIG_H
 #define BRIMEL_TESTS_SOUND_AUDIO_RIG_H
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/sound_device.h"
+#include "support/recording.h"
 #include "support/testing.h"
 
 namespace audio_rig {
@@ -22,10 +23,7 @@ constexpr uint64_t kSettle = 2048;
 constexpr int kRate = 44100;
 
 // Routes the one output device into `path`; call before the device opens.
-inline void RecordTo(const std::string& path) {
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
-}
+inline void RecordTo(const std::string& path) { testing_support::RecordSoundTo(path); }
 
 // Waits until the mixer has produced `frames` frames in all; false after a
 // long time-out (the test then fails instead of hanging).
@@ -63,7 +61,7 @@ struct Recording {
 };
 
 inline Recording ReadRecording(const std::string& path) {
-  std::string bytes = testing_support::ReadFile(path);
+  std::string bytes = testing_support::ReadFile(testing_support::SoundRecording(path));
   Recording r;
   r.samples.resize(bytes.size() / 2);
   std::memcpy(r.samples.data(), bytes.data(), r.samples.size() * 2);

@@ -40,6 +40,9 @@ TEST_F(SndTest, InitOpensTheDeviceAndReportsTheStream) {
   EXPECT_EQ(Load("a", ShortWav()), 0);
 }
 
+// Linux's ways of having no device; the Windows suite runs its sound tests
+// without one in win32_media.
+#ifndef _WIN32
 TEST_F(SndTest, WithoutAnOutputDeviceSoundStaysOff) {
   audio_rig::RecordTo("/nonexistent-folder/out.raw");
   Init();
@@ -56,6 +59,7 @@ TEST_F(SndTest, WithoutAudioSupportInitIsSilent) {
   EXPECT_TRUE(SoundLines().empty());
   EXPECT_EQ(Load("a", ShortWav()), -1);
 }
+#endif
 
 // When the device refuses a duplicate, the play fails and the entry it had
 // chosen stays empty.

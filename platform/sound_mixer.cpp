@@ -1,18 +1,13 @@
-// The software mixer behind the sound buffers. The device is opened through
-// SDL2_mixer so that its music shares the one output stream; the buffers are
-// mixed on top of that stream in the mixer's post-mix hook, on SDL's audio
-// thread.
+// The software mixer behind the sound buffers, the same on every system. The
+// backend's stream (platform/sound_stream.h) pulls the mix on its audio
+// thread, adding it to whatever the stream plays itself.
 //
 // Locking: one mutex guards every buffer field the mixer reads and the list of
 // live buffers. The audio thread holds it for one mixing pass and does nothing
 // there but arithmetic and signalling events: no allocation, no calls out.
-// Nothing calls into SDL while holding it (SDL's audio lock would invert the
-// order).
+// Nothing calls into the stream while holding it (the stream's own audio lock
+// would invert the order).
 #include "platform/sound_device.h"
-
-#include <SDL.h>
-#include <SDL_mixer.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,15 +17,13 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/sdl/sdl_start.h"
+#include "platform/sound_stream.h"
 
 namespace plat::snd {
 
 namespace {
 
-constexpr int kDeviceRate = 44100;
-constexpr int kDeviceChannels = 2;
-constexpr int kDeviceChunk = 1024;  // frames per audio callback
+constexpr uint32_t kDeviceRate = 44100;
 constexpr int kMixBlock = 1024;     // frames mixed per pass over the voices
 // Staging memory larger than this is given back after each unlock, so a
 // loaded sample does not keep a second copy of its data.
@@ -239,12 +232,12 @@ void MixLocked(Device& d, int16_t* out, int frames) {
   }
 }
 
-void PostMix(void*, Uint8* stream, int len) {
+// The stream's fill: runs on its audio thread.
+void Fill(int16_t* out, int frames) {
   Device& d = Dev();
-  int frames = len / static_cast<int>(sizeof(int16_t) * kDeviceChannels);
   {
     std::lock_guard<std::mutex> lock(d.mutex);
-    MixLocked(d, reinterpret_cast<int16_t*>(stream), frames);
+    MixLocked(d, out, frames);
   }
   d.mixed.fetch_add(static_cast<uint64_t>(frames), std::memory_order_release);
 }
@@ -264,64 +257,32 @@ void Detach(Device& d, Buffer* b) {
   b->playing = false;
 }
 
-void DropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
-
-// Starts SDL audio. Where SDL drives the sound card through ALSA, the ALSA
-// library prints its own diagnostics to the terminal when it finds no device
-// (eight lines on a machine without a sound card); the log's line for the
-// failed device says it once, so ours drops them. Only a library SDL has
-// already loaded is touched.
-bool StartAudio() {
-  LeaveStopSignalsAlone();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD)) {
-    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler")))
-      set(&DropAlsaMessage);
-    dlclose(alsa);
-  }
-  return true;
-}
-
 }  // namespace
 
-bool AudioAvailable() {
-  if (SDL_WasInit(SDL_INIT_AUDIO)) return true;
-  if (!StartAudio()) return false;
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  return true;
-}
+bool AudioAvailable() { return stream::Available(); }
 
 bool OpenDevice() {
   Device& d = Dev();
   if (DeviceOpen()) return true;
-  if (!StartAudio()) return false;
-  // No format changes allowed: SDL converts for the hardware, and the mixer
-  // always sees signed 16-bit stereo at its own rate.
-  if (Mix_OpenAudioDevice(kDeviceRate, AUDIO_S16SYS, kDeviceChannels, kDeviceChunk, nullptr, 0) != 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
-  }
-  std::vector<float> scratch(2 * kMixBlock);
+  // Ready before the stream starts pulling from it.
   {
     std::lock_guard<std::mutex> lock(d.mutex);
-    d.open = true;
-    d.rate = kDeviceRate;
-    d.scratch.swap(scratch);
+    d.scratch.resize(2 * kMixBlock);
     d.live.reserve(256);
     d.mixed.store(0, std::memory_order_relaxed);
   }
-  Mix_SetPostMix(PostMix, nullptr);
+  uint32_t rate = kDeviceRate;
+  if (!stream::Open(&rate, Fill)) return false;
+  std::lock_guard<std::mutex> lock(d.mutex);
+  d.open = true;
+  d.rate = rate;
   return true;
 }
 
 void CloseDevice() {
   Device& d = Dev();
   if (!DeviceOpen()) return;
-  // Unhooking takes SDL's audio lock, so no mixing pass runs after this.
-  Mix_SetPostMix(nullptr, nullptr);
-  Mix_CloseAudio();
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  stream::Close();  // no mixing pass runs after this
   std::lock_guard<std::mutex> lock(d.mutex);
   for (Buffer* b : d.live) {
     b->attached = false;
