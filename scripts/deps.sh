@@ -19,9 +19,13 @@ BRIMEL_PACKAGES=(
 )
 
 if [ "${1:-}" = windows ]; then
+  # scripts/vorbis-dlls.sh: apt-get source with Debian's archive key, xz
+  # tarballs, Debian's patches, libvorbis's configure and make;
+  # libvorbisfile3 (with libvorbis-dev) decodes the tests' reference.
   BRIMEL_PACKAGES=(
     build-essential cmake g++-mingw-w64-x86-64 wine64
-    googletest libvorbis-dev
+    googletest libvorbis-dev libvorbisfile3
+    debian-archive-keyring xz-utils patch make
     xvfb xdotool x11-xserver-utils imagemagick python3
   )
 fi

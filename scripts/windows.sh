@@ -2,14 +2,19 @@
 # The Windows build: installs what is missing, cross-builds Brimel with
 # mingw-w64 into build-win/ (brimel.dll with its import library brimel.lib,
 # the entry unit, the demo test.exe, the examples, the tests and the bare
-# reference of the demo's benchmark), and runs the
+# reference of the demo's benchmark; the Ogg Vorbis DLLs, built from
+# Debian's sources into build-win/vorbis/, beside the demo), and runs the
 # Windows test suite under Wine, each test program on a private Xvfb display.
 # Arguments go to ctest (for example -R win32_window).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh windows
+# The Ogg Vorbis DLLs (built once; later runs find them there) go beside the
+# demo and the test that decodes with them.
+./scripts/vorbis-dlls.sh build-win/vorbis
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIMEL_TESTS=ON -DBRIMEL_BENCH=ON
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIMEL_TESTS=ON -DBRIMEL_BENCH=ON \
+  -DBRIMEL_VORBIS_DLL_DIR="$PWD/build-win/vorbis/bin"
 cmake --build build-win -j"$(nproc)"
 # Wine's prefix is made once, before test programs start side by side, and
 # its server stays up for the whole run: started afresh for every program it

@@ -1,0 +1,233 @@
+#!/usr/bin/env bash
+# Builds the Ogg Vorbis DLLs that the Windows build loads at run time
+# (libvorbisfile-3.dll, with the libvorbis-0.dll and libogg.dll it needs)
+# from Debian's source packages of libogg and libvorbis, with the mingw-w64
+# cross compilers, and installs them with their licences:
+#   <prefix>/bin/libogg.dll, libvorbis-0.dll, libvorbisfile-3.dll
+#   <prefix>/include/ogg/, <prefix>/include/vorbis/
+#   <prefix>/licenses/libogg-COPYING.txt, libogg-copyright.txt (Debian's),
+#                     libvorbis-COPYING.txt, libvorbis-copyright.txt
+# The DLLs need no MinGW runtime DLL: they import system DLLs and each other
+# only, which is checked before they are installed.
+#
+#   scripts/vorbis-dlls.sh [prefix]      prefix: build-win/vorbis by default
+#
+# Does nothing when the DLLs and licences are there already. The source
+# packages are downloaded with apt-get into
+# ${XDG_CACHE_HOME:-~/.cache}/brimel/vorbis-src, through an apt state of
+# their own there (the machine's apt configuration is left alone), and
+# reused from there by every later run and every clone, as long as each
+# file matches the SHA-256 sum its .dsc gives. One line per step; the full
+# output goes to <prefix>/vorbis-dlls.log.
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+prefix=$(realpath -m "${1:-$repo/build-win/vorbis}")
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/brimel/vorbis-src"
+host=x86_64-w64-mingw32
+dlls=(libogg.dll libvorbis-0.dll libvorbisfile-3.dll)
+licenses=(libogg-COPYING.txt libogg-copyright.txt libvorbis-COPYING.txt libvorbis-copyright.txt)
+# What the DLLs may import besides each other.
+system_dlls=(kernel32.dll msvcrt.dll)
+
+installed() {
+  local f
+  for f in "${dlls[@]/#/bin/}" "${licenses[@]/#/licenses/}"; do
+    [ -s "$prefix/$f" ] || return 1
+  done
+}
+
+mkdir -p "$prefix" "$cache"
+# Runs side by side take turns: on the prefix, and on the cache.
+exec 9>"$prefix/.vorbis-dlls.lock"
+flock 9
+if installed; then
+  echo "vorbis-dlls: $prefix is up to date"
+  exit 0
+fi
+
+log="$prefix/vorbis-dlls.log"
+: >"$log"
+fail() {
+  echo "vorbis-dlls: $*; the end of $log:" >&2
+  tail -n 60 "$log" >&2
+  exit 1
+}
+# step <what> <command...>: one line, the command's output into the log. The
+# command runs in a subshell that stops at its first failure (it would not
+# stop inside a condition).
+step() {
+  local what=$1 status
+  shift
+  echo "vorbis-dlls: $what"
+  echo "=== $what" >>"$log"
+  set +e
+  (
+    set -e
+    "$@"
+  ) >>"$log" 2>&1
+  status=$?
+  set -e
+  [ $status = 0 ] || fail "failed: $what"
+}
+
+# --- The source packages -------------------------------------------------
+
+# The newest .dsc of a package in the cache.
+dsc_of() {
+  find "$cache" -maxdepth 1 -name "$1_*.dsc" | sort -V | tail -n 1
+}
+# The files a .dsc lists, with their SHA-256 sums ("sum  name" lines).
+dsc_sums() {
+  sed -n '/^Checksums-Sha256:/,/^[^ ]/{/^ /p}' "$1" | awk '{print $1 "  " $3}'
+}
+# Whether a package's .dsc is whole and each file it lists matches its sum.
+complete() {
+  local dsc
+  dsc=$(dsc_of "$1")
+  [ -n "$dsc" ] && grep -q '^-----END PGP SIGNATURE-----' "$dsc" || return 1
+  [ -n "$(dsc_sums "$dsc")" ] && (cd "$cache" && dsc_sums "$dsc" | sha256sum --quiet -c - >/dev/null 2>&1)
+}
+# apt-get with a source list and state of its own under the cache: Debian's
+# deb-src of bookworm on the mirror the machine already uses.
+download() {
+  local uri=""
+  [ -f /etc/apt/sources.list.d/debian.sources ] &&
+    uri=$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/debian.sources)
+  [ -z "$uri" ] && [ -f /etc/apt/sources.list ] &&
+    uri=$(awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i ~ /^[a-z+]+:\/\//) { print $i; exit } }' \
+      /etc/apt/sources.list)
+  if [ -z "$uri" ]; then
+    echo "no Debian mirror in /etc/apt/sources.list.d/debian.sources nor /etc/apt/sources.list"
+    return 1
+  fi
+  local apt="$cache/apt"
+  mkdir -p "$apt/parts" "$apt/lists/partial" "$apt/cache"
+  printf 'Types: deb-src\nURIs: %s\nSuites: bookworm\nComponents: main\nSigned-By: %s\n' \
+    "$uri" /usr/share/keyrings/debian-archive-keyring.gpg >"$apt/parts/src.sources"
+  local o=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt/parts"
+    -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache")
+  # apt checks what it downloads against the signed index, and downloads
+  # again a file already in the folder that does not match.
+  apt-get "${o[@]}" update
+  (cd "$cache" && apt-get "${o[@]}" source --download-only libogg libvorbis)
+}
+
+exec 8>"$cache/.lock"
+flock 8
+if complete libogg && complete libvorbis; then
+  echo "vorbis-dlls: the source packages are in $cache"
+else
+  step "downloading Debian's source packages of libogg and libvorbis into $cache" download
+  if ! complete libogg || ! complete libvorbis; then
+    fail "the source packages in $cache do not match their .dsc"
+  fi
+fi
+
+work="$prefix/build"
+src="$work/src"
+stage="$work/stage"
+rm -rf "$work"
+mkdir -p "$src" "$stage"
+
+# The upstream tarball, then Debian's folder over it and Debian's patches
+# (a fix of libvorbis's decoder among them).
+unpack() {
+  local dsc dir="$src/$1" p opts
+  dsc=$(dsc_of "$1")
+  mkdir -p "$dir"
+  local files
+  files=$(dsc_sums "$dsc" | awk '{print $2}')
+  tar -xf "$cache/$(grep '\.orig\.tar\.' <<<"$files")" -C "$dir" --strip-components=1
+  tar -xf "$cache/$(grep '\.debian\.tar\.' <<<"$files")" -C "$dir"
+  ls "$dir/COPYING" "$dir/debian/copyright"
+  if [ -f "$dir/debian/patches/series" ]; then
+    sed 's/#.*//' "$dir/debian/patches/series" | while read -r p opts; do
+      if [ -n "$p" ]; then
+        echo "applying $p"
+        # shellcheck disable=SC2086 # the series' options, as words
+        patch -d "$dir" --forward --batch ${opts:--p1} -i "debian/patches/$p"
+      fi
+    done
+  fi
+}
+step "unpacking $(basename "$(dsc_of libogg)" .dsc)" unpack libogg
+step "unpacking $(basename "$(dsc_of libvorbis)" .dsc)" unpack libvorbis
+exec 8>&-
+
+# libogg's export list names the DLL "ogg.dll", the name its MSVC build gets,
+# and that name is what libvorbis would import; its CMake build with MinGW
+# names the file libogg.dll. The file's name is given to the list too.
+ogg_def() {
+  if ! grep -qx 'LIBRARY ogg' "$src/libogg/win32/ogg.def"; then
+    echo "no line 'LIBRARY ogg' in win32/ogg.def"
+    return 1
+  fi
+  sed -i 's/^LIBRARY ogg$/LIBRARY libogg/' "$src/libogg/win32/ogg.def"
+}
+step "naming libogg.dll in libogg's export list" ogg_def
+
+build_ogg() {
+  cmake -S "$src/libogg" -B "$work/libogg" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF -DINSTALL_DOCS=OFF \
+    -DCMAKE_INSTALL_PREFIX="$stage"
+  cmake --build "$work/libogg" -j"$(nproc)"
+  cmake --install "$work/libogg"
+}
+step "building libogg (CMake)" build_ogg
+
+# libvorbis's own CMake build cannot link its DLLs with MinGW (its export
+# lists are not in a form MinGW's linker reads); its autotools build can.
+# libogg is found in the stage folder by the flags given (with pkg-config)
+# or by the prefix (without it).
+build_vorbis() {
+  cd "$src/libvorbis"
+  OGG_CFLAGS="-I$stage/include" OGG_LIBS="-L$stage/lib -logg" LDFLAGS=-static-libgcc \
+    ./configure --host=$host --prefix="$stage" --disable-static --disable-docs --disable-examples
+  make -j"$(nproc)"
+  make install
+}
+step "building libvorbis (configure, make)" build_vorbis
+
+check_imports() {
+  local dll name known=" ${system_dlls[*],,} ${dlls[*],,} "
+  for dll in "${dlls[@]}"; do
+    $host-objdump -p "$stage/bin/$dll" >"$work/$dll.headers"
+    # (DLL names have no spaces.)
+    # shellcheck disable=SC2013
+    for name in $(sed -n 's/^[[:space:]]*DLL Name: //p' "$work/$dll.headers"); do
+      echo "$dll imports $name"
+      if [[ $known != *" ${name,,} "* ]]; then
+        echo "$dll imports $name, neither a system DLL nor one of ${dlls[*]}"
+        return 1
+      fi
+    done
+  done
+}
+step "checking the DLLs' imports" check_imports
+
+# Each file is written beside its place and renamed into it, the DLLs last:
+# a run stopped half way leaves no file that looks whole but is not.
+put() {
+  cp "$1" "$2.part"
+  mv -f "$2.part" "$2"
+}
+install_all() {
+  mkdir -p "$prefix/bin" "$prefix/include" "$prefix/licenses"
+  local p d
+  for d in ogg vorbis; do
+    rm -rf "$prefix/include/$d"
+    cp -r "$stage/include/$d" "$prefix/include/$d"
+  done
+  for p in libogg libvorbis; do
+    put "$src/$p/COPYING" "$prefix/licenses/$p-COPYING.txt"
+    put "$src/$p/debian/copyright" "$prefix/licenses/$p-copyright.txt"
+  done
+  for d in "${dlls[@]}"; do
+    $host-strip --strip-unneeded -o "$prefix/bin/$d.part" "$stage/bin/$d"
+    mv -f "$prefix/bin/$d.part" "$prefix/bin/$d"
+  done
+}
+step "installing into $prefix" install_all
+rm -rf "$work"
+installed || fail "files missing in $prefix"
+echo "vorbis-dlls: done: ${dlls[*]} in $prefix/bin"
