@@ -4,6 +4,9 @@
 // Wine each output is recorded to a file of its own format
 // (with-audio-files.sh): the stream at 44.1 kHz stereo, the music in its
 // file's format (here 22.05 kHz mono).
+//
+// Built twice: as win32_music, alone in its folder, and as win32_ogg, beside
+// the Ogg Vorbis DLLs (OGG_DLLS), where the Ogg stream plays too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "brimel.h"
+#include "music/audio_capture.h"
 #include "platform/music_player.h"
 #include "platform/sound_device.h"
 #include "sound/wav_builder.h"
@@ -166,5 +170,52 @@ TEST_F(WinMusic, UnplayableFileGivesNoMusicAndNoNotice) {
   EXPECT_TRUE(program.notices.empty());
   EXPECT_TRUE(plat::snd::DeviceOpen());
 }
+
+// The sound system's lines once the window opened the device: the Ogg
+// Vorbis decoder is the DLL beside the program, or there is none.
+TEST_F(WinMusic, OggIsReadyOnlyWithTheDllBesideTheProgram) {
+  h_->Release();
+  std::vector<std::string> lines;
+  for (const std::string& line : testing_support::ReadLogMessages(dir_.Path() + "/log.txt"))
+    if (line.rfind("Sound   : ", 0) == 0) lines.push_back(line.substr(10));
+#ifdef OGG_DLLS
+  const char* ogg = "Ogg Vorbis ready";
+#else
+  const char* ogg = "Can't initialize Ogg Vorbis";
+#endif
+  EXPECT_EQ(lines, (std::vector<std::string>{"DirectSound Initialized", ogg}));
+}
+
+#ifdef OGG_DLLS
+// Everything at once: a looping sample and a looping Ogg stream mixed into
+// the engine's stream, music by name on the system's own output beside it.
+// Each is heard whole: the stream holds the Ogg file's samples over the
+// sample's level, pass after pass, and the music output the music's plays.
+TEST_F(WinMusic, SamplesOggAndMusicByNamePlayTogether) {
+  constexpr int16_t kLevel = 1000;
+  std::string level = wav_builder::Build([&] {
+    wav_builder::WavLayout w;
+    w.data = wav_builder::Level(kLevel, 4410);
+    return w;
+  }());
+  int32_t sample = h_->snd->LoadMem("level", level.data(), static_cast<int32_t>(level.size()), 0);
+  ASSERT_EQ(h_->snd->Play(sample, true, 0, 0, 0), sample);
+  std::string ogg = testing_support::FixturePath("music/loop441.ogg");
+  h_->snd->PlayMusic(ogg.c_str(), true);
+  PlayAndRun("tone.wav", true, 3);
+  h_->Release();
+
+  EXPECT_GE(CountPlays(MusicRecording(), MusicSamples()).whole, 3);
+  std::vector<int16_t> ref = music_test::DecodeOgg(ogg).pcm;
+  ASSERT_FALSE(ref.empty());
+  std::vector<int16_t> rec = ReadSamples(testing_support::SoundRecording(dir_.Path() + "/out.raw"));
+  for (int16_t& v : rec) v = static_cast<int16_t>(v - kLevel);
+  int64_t start = music_test::FindExact(rec, ref, 0);
+  ASSERT_GE(start, 0) << "the Ogg stream over the sample's level";
+  EXPECT_GE(music_test::MatchingFrames(rec, static_cast<size_t>(start), ref, true, 3 * ref.size() / 2),
+            3 * ref.size() / 2 / 2)
+      << "two passes of the Ogg file, gapless";
+}
+#endif
 
 }  // namespace

@@ -7,6 +7,9 @@
 //                        (it makes "ready" once its log is written)
 //   full                 a window with a texture, a vertex buffer and a
 //                        shader alive when main returns
+//   play <fixtures>      a window, a looping sample, music by name and a
+//                        looping Ogg stream, all still playing when a few
+//                        frames have run and main returns
 //   fail <proc> <kind>   a window and a few frames; the update, render,
 //                        message or active procedure throws, writes through
 //                        a null pointer or divides by zero on every call
@@ -121,6 +124,15 @@ int main(int argc, char** argv) {
   if (mode == "full") {
     if (window) LoadObjects();
     return 0;
+  }
+  if (mode == "play" && argc > 2) {
+    if (!window) return 12;
+    const std::string music = std::string(argv[2]) + "/music/";
+    int32_t sample = gSnd->Load((music + "short.wav").c_str(), 0);
+    if (gSnd->Play(sample, true, 0, 0, 0) < 0) return 13;
+    gSnd->PlayMusic((music + "short.wav").c_str(), true);  // by name, on the system's player
+    gSnd->PlayMusic((music + "two_tones.ogg").c_str(), true);
+    gLog->Print("playing");
   }
   gEng->SetProc(PROC_UPDATE, reinterpret_cast<void*>(&OnUpdate));
   gEng->SetProc(PROC_RENDER, reinterpret_cast<void*>(&OnRender));
