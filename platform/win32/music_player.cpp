@@ -92,16 +92,17 @@ void CloseTrack() {
   current.store(0);
 }
 
-// Whether an opened device can sound at all. A MIDI sequencer with no MIDI
-// output to play on (Wine without a synthesizer) opens, and then "plays"
-// silently for ever without an end: it is refused at the open instead.
+// Whether an opened device has an output to sound on. Without one the system
+// still opens the file, and then fails the play later, or (a MIDI sequencer
+// under Wine without a synthesizer) "plays" silently for ever without an
+// end: such a file is refused at the open instead.
 bool CanPlay(MCIDEVICEID device) {
   if (device > UINT16_MAX) return false;
   MCI_GETDEVCAPS_PARMS caps = {};
   caps.dwItem = MCI_GETDEVCAPS_DEVICE_TYPE;
   if (mciSendCommandA(device, MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&caps)) != 0)
     return true;
-  return caps.dwReturn != MCI_DEVTYPE_SEQUENCER || midiOutGetNumDevs() > 0;
+  return (caps.dwReturn == MCI_DEVTYPE_SEQUENCER ? midiOutGetNumDevs() : waveOutGetNumDevs()) > 0;
 }
 
 LRESULT OpenTrack(const char* fileName) {
