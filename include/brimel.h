@@ -926,6 +926,7 @@ struct ISnd : IBase {
 
 /// 3D vector math. Vector arguments may alias the variable the result goes to.
 /// Stateless: usable from any thread. Angles are in radians.
+#ifndef _MSC_VER
 struct IVec : IBase {
   virtual TVector3 Vec3(float x, float y, float z) = 0;                  ///< Slot 3: (x, y, z).
   virtual TVector2 Vec2(float x, float y) = 0;                           ///< Slot 4: (x, y).
@@ -944,13 +945,86 @@ struct IVec : IBase {
  protected:
   ~IVec() = default;
 };
+#else
+// The same slots and calls for Microsoft's C++ ABI (MSVC, clang-cl). There a
+// member function that returns a structure always receives the address of
+// the result, after `this`; the engine is built with GCC, whose methods take
+// that address before `this`, and return an 8-byte structure (TVector2) in
+// RAX. So the slots that return a vector are called through plain function
+// types that spell GCC's order; the others are ordinary virtual functions.
+struct IVec : IBase {
+  TVector3 Vec3(float x, float y, float z) {  // slot 3
+    TVector3 r;
+    Slot<TVec3Fn>(3)(&r, this, x, y, z);
+    return r;
+  }
+  TVector2 Vec2(float x, float y) { return Slot<TVec2Fn>(4)(this, x, y); }
+  TVector3 Add(const TVector3& a, const TVector3& b) { return Two(5, a, b); }
+  TVector3 Sub(const TVector3& a, const TVector3& b) { return Two(6, a, b); }
+  TVector3 Mult(const TVector3& v, float s) {
+    TVector3 r;
+    Slot<TScaleFn>(7)(&r, this, &v, s);
+    return r;
+  }
+  TVector3 Normalize(const TVector3& v) {
+    TVector3 r;
+    Slot<TOneFn>(10)(&r, this, &v);
+    return r;
+  }
+  TVector3 Cross(const TVector3& a, const TVector3& b) { return Two(12, a, b); }
+
+ private:
+  // Slots 3-7, 10 and 12, called through Slot().
+  virtual void SlotVec3() = 0;
+  virtual void SlotVec2() = 0;
+  virtual void SlotAdd() = 0;
+  virtual void SlotSub() = 0;
+  virtual void SlotMult() = 0;
+
+ public:
+  virtual float Length(const TVector3& v) = 0;
+  virtual float LengthSq(const TVector3& v) = 0;
+
+ private:
+  virtual void SlotNormalize() = 0;
+
+ public:
+  virtual float Dot(const TVector3& a, const TVector3& b) = 0;
+
+ private:
+  virtual void SlotCross() = 0;
+
+ public:
+  virtual float Angle(const TVector3& a, const TVector3& b) = 0;
+
+ protected:
+  ~IVec() = default;
+
+ private:
+  using TVec3Fn = void (*)(TVector3* result, IVec* self, float x, float y, float z);
+  using TVec2Fn = TVector2 (*)(IVec* self, float x, float y);
+  using TOneFn = void (*)(TVector3* result, IVec* self, const TVector3* v);
+  using TTwoFn = void (*)(TVector3* result, IVec* self, const TVector3* a, const TVector3* b);
+  using TScaleFn = void (*)(TVector3* result, IVec* self, const TVector3* v, float s);
+  template <class F>
+  F Slot(int index) {
+    return reinterpret_cast<F>((*reinterpret_cast<void (***)()>(this))[index]);
+  }
+  TVector3 Two(int index, const TVector3& a, const TVector3& b) {
+    TVector3 r;
+    Slot<TTwoFn>(index)(&r, this, &a, &b);
+    return r;
+  }
+};
+#endif
 
 // ---------------------------------------------------------------------------
 // Entry
 // ---------------------------------------------------------------------------
 
 /// The engine's two functions live in its DLL on Windows (brimel.dll, which
-/// exports them) and in its library elsewhere.
+/// exports them) and in its library elsewhere. They have C linkage, so their
+/// names are the same for every compiler: "GetEngine" and "ProcessMessages".
 #if defined(_WIN32) && defined(BRIMEL_EXPORTS)
 #define BRIMEL_API __declspec(dllexport)
 #elif defined(_WIN32)
@@ -964,7 +1038,7 @@ struct IVec : IBase {
 /// leaves the log closed. Programs that link the entry unit get the engine
 /// through the handles below and need not call it.
 /// @return the engine; never null.
-BRIMEL_API IEng* GetEngine(const char* logFileName);
+extern "C" BRIMEL_API IEng* GetEngine(const char* logFileName);
 
 /// The main loop's message pump, for a program that runs a loop of its own
 /// with IEng::Update and IEng::Render instead of IEng::MainLoop: every waiting
@@ -987,7 +1061,7 @@ BRIMEL_API IEng* GetEngine(const char* logFileName);
 /// the process at once.
 /// @return false once the quit flag is set (IEng::Quit, the main window
 /// destroyed): the loop should end.
-BRIMEL_API bool ProcessMessages();
+extern "C" BRIMEL_API bool ProcessMessages();
 
 /// @name Handles of the entry unit (Brimel::entry)
 /// Filled before main() runs, released after it returns, in the order gSnd,

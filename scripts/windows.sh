@@ -35,4 +35,7 @@ if [ "${total:-0}" = 0 ]; then
   echo "windows.sh: no test ran" >&2
   exit 1
 fi
-echo "windows.sh: $total passed, 0 failed; the demo is build-win/demo/test.exe"
+# The build passed its suite: the SDK archive a Windows programmer uses on
+# its own, build-win/brimel-sdk-<version>-win64.zip (scripts/windows-sdk.sh).
+sdk=$(./scripts/windows-sdk.sh build-win)
+echo "windows.sh: $total passed, 0 failed; the demo is build-win/demo/test.exe, the SDK ${sdk#"$PWD"/}"
