@@ -27,6 +27,7 @@ if [ "${1:-}" = windows ]; then
     googletest libvorbis-dev libvorbisfile3
     debian-archive-keyring xz-utils patch make
     xvfb xdotool x11-xserver-utils imagemagick python3
+    clang lld
   )
 fi
 
