@@ -4,14 +4,15 @@
 // The stream asks for the mixer's own format (44.1 kHz signed 16-bit stereo)
 // and lets the system convert it. Where the system refuses that, the stream
 // runs at the system's own mix format instead (32-bit float or 16-bit, any
-// channel count): the mixer then mixes at that rate, and this unit spreads
-// its stereo frames over the first two channels.
+// channel count): the mixer then mixes at that rate, and its stereo frames
+// are converted (sound_format.h).
 #include "platform/sound_stream.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "platform/win32/sound_format.h"
 #include "platform/win32/win32.h"
 
 // clang-format off: the interface headers need the GUID machinery first.
@@ -36,8 +37,6 @@ void Release(T*& p) {
   p = nullptr;
 }
 
-enum class Sample { Int16, Float32 };
-
 struct Output {
   IMMDeviceEnumerator* enumerator = nullptr;
   IMMDevice* device = nullptr;
@@ -46,8 +45,8 @@ struct Output {
   HANDLE wake = nullptr;  // signalled by the system when it has room
   UINT32 frames = 0;      // the system's buffer size
   uint32_t rate = 0;
-  int channels = 2;
-  Sample sample = Sample::Int16;
+  Layout layout;  // the fallback format's; the mixer's own needs none
+  bool own = true;
 
   ~Output() {
     Release(render);
@@ -57,31 +56,6 @@ struct Output {
     if (wake) ::CloseHandle(wake);
   }
 };
-
-// The format a WAVEFORMATEX (or its extensible form) describes, when the
-// stream can write it.
-bool Understood(const WAVEFORMATEX& f, Sample* sample) {
-  WORD tag = f.wFormatTag;
-  if (tag == WAVE_FORMAT_EXTENSIBLE && f.cbSize >= 22) {
-    // The subtypes of PCM and float are the format tag in the GUID's first
-    // field over one common base.
-    const GUID& sub = reinterpret_cast<const WAVEFORMATEXTENSIBLE&>(f).SubFormat;
-    static const GUID base = {0, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
-    if (sub.Data2 != base.Data2 || sub.Data3 != base.Data3 || std::memcmp(sub.Data4, base.Data4, 8) != 0)
-      return false;
-    tag = static_cast<WORD>(sub.Data1);
-  }
-  if (f.nChannels < 1) return false;
-  if (tag == WAVE_FORMAT_PCM && f.wBitsPerSample == 16) {
-    *sample = Sample::Int16;
-    return true;
-  }
-  if (tag == WAVE_FORMAT_IEEE_FLOAT && f.wBitsPerSample == 32) {
-    *sample = Sample::Float32;
-    return true;
-  }
-  return false;
-}
 
 bool Initialize(Output& out, uint32_t rate) {
   WAVEFORMATEX own = {};
@@ -95,6 +69,7 @@ bool Initialize(Output& out, uint32_t rate) {
   if (SUCCEEDED(out.client->Initialize(AUDCLNT_SHAREMODE_SHARED, events | kAutoConvertPcm | kSrcDefaultQuality,
                                        kBufferTime, 0, &own, nullptr))) {
     out.rate = rate;
+    out.own = true;
     return true;
   }
   // A client whose Initialize failed cannot be initialised again.
@@ -104,10 +79,10 @@ bool Initialize(Output& out, uint32_t rate) {
     return false;
   WAVEFORMATEX* mix = nullptr;
   if (FAILED(out.client->GetMixFormat(&mix))) return false;
-  bool ok = Understood(*mix, &out.sample) &&
+  out.own = false;
+  bool ok = Understood(*mix, &out.layout) &&
             SUCCEEDED(out.client->Initialize(AUDCLNT_SHAREMODE_SHARED, events, kBufferTime, 0, mix, nullptr));
   out.rate = mix->nSamplesPerSec;
-  out.channels = mix->nChannels;
   ::CoTaskMemFree(mix);
   return ok;
 }
@@ -138,33 +113,16 @@ struct Stream {
 };
 Stream stream;
 
-// Writes `frames` frames of the mix into the system's buffer.
+// Writes `frames` frames of the mix into the system's buffer: straight into
+// it in the mixer's own format, else through `mix` and a conversion.
 void Write(Output& out, BYTE* dst, UINT32 frames, std::vector<int16_t>& mix) {
-  if (out.sample == Sample::Int16 && out.channels == 2) {
-    auto* pcm = reinterpret_cast<int16_t*>(dst);
-    std::memset(pcm, 0, frames * 4u);
-    for (UINT32 done = 0; done < frames;) {
-      int n = static_cast<int>(std::min<UINT32>(frames - done, kChunk));
-      stream.fill(pcm + 2 * done, n);
-      done += static_cast<UINT32>(n);
-    }
-    return;
-  }
+  const size_t frameBytes = (out.layout.sample == Sample::Float32 ? 4u : 2u) * out.layout.channels;
   for (UINT32 done = 0; done < frames;) {
     int n = static_cast<int>(std::min<UINT32>(frames - done, kChunk));
-    std::fill(mix.begin(), mix.begin() + 2 * n, int16_t{0});
-    stream.fill(mix.data(), n);
-    for (int i = 0; i < n; ++i) {
-      size_t frame = (done + static_cast<UINT32>(i)) * static_cast<size_t>(out.channels);
-      for (int c = 0; c < out.channels; ++c) {
-        int16_t v = c < 2 ? mix[2 * i + c] : int16_t{0};
-        if (out.channels == 1) v = static_cast<int16_t>((mix[2 * i] + mix[2 * i + 1]) / 2);
-        if (out.sample == Sample::Float32)
-          reinterpret_cast<float*>(dst)[frame + c] = static_cast<float>(v) / 32768.0f;
-        else
-          reinterpret_cast<int16_t*>(dst)[frame + c] = v;
-      }
-    }
+    int16_t* target = out.own ? reinterpret_cast<int16_t*>(dst) + 2 * done : mix.data();
+    std::fill(target, target + 2 * n, int16_t{0});
+    stream.fill(target, n);
+    if (!out.own) Convert(mix.data(), n, out.layout, dst + done * frameBytes);
     done += static_cast<UINT32>(n);
   }
 }
