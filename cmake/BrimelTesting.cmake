@@ -15,7 +15,8 @@ else()
 endif()
 include(GoogleTest)
 
-# brimel_test(<name> SOURCES <files...> [DISPLAY] [LIBS <libs...>] [TIMEOUT <s>])
+# brimel_test(<name> SOURCES <files...> [DISPLAY] [LIBS <libs...>] [TIMEOUT <s>]
+#             [PROPERTIES <test properties...>])
 #   DISPLAY: every test process runs on a private Xvfb display of its own.
 #   (Windows programs always do: they run under tests/support/with-wine.sh.)
 # Each test case runs in a process of its own (the engine is one per process).
@@ -30,7 +31,7 @@ else()
   set(BRIMEL_TEST_BINARY_DIR "${PROJECT_BINARY_DIR}")
 endif()
 function(brimel_test name)
-  cmake_parse_arguments(T "DISPLAY" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY" "TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -45,5 +46,5 @@ function(brimel_test name)
       CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/support/with-xvfb.sh)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT ${T_TIMEOUT})
+                       PROPERTIES TIMEOUT ${T_TIMEOUT} ${T_PROPERTIES})
 endfunction()
