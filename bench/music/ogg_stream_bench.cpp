@@ -4,13 +4,13 @@
 // paces the mixer in real time like a sound card.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <thread>
-#include <vector>
 
+#include "bench/music/bare_decode.h"
+#include "bench/support/hog.h"
 #include "core/sys_main.h"
 #include "platform/sound_device.h"
 #include "platform/vorbisfile.h"
@@ -38,57 +38,26 @@ bool Ready() {
 
 // The reference: the file decoded start to end into one 32 KB block, over and over.
 void BM_BareDecode(benchmark::State& state) {
-  const plat::vorbis::Api* api = plat::vorbis::Load();
-  if (!Ready() || !api) {
+  if (!Ready()) {
     state.SkipWithError("no sound device or decoder");
     return;
   }
-  TFileStream stream(kFile);
-  OggVorbis_File vf{};
-  const ov_callbacks cb = {OggRead, OggSeek, OggClose, OggTell};
-  if (api->open_callbacks(&stream, &vf, nullptr, 0, cb) < 0) {
+  bench::BareDecode decode(kFile);
+  if (!decode.Ok()) {
     state.SkipWithError("cannot open");
     return;
   }
-  std::vector<char> half(TOGG::HALF_BYTES);
-  double bytesPerSecond = 2.0 * vf.vi->channels * static_cast<double>(vf.vi->rate);
   double audio = 0;
   int64_t cpu = 0;
   for (auto _ : state) {
     int64_t t0 = ThreadCpuNs();
-    api->pcm_seek(&vf, 0);
-    long got = 0;
-    size_t bytes = 0;
-    int fill = 0;
-    while ((got = api->read(&vf, half.data() + fill, static_cast<int>(half.size()) - fill, 0, 2, 1, nullptr)) > 0) {
-      fill = (fill + static_cast<int>(got)) % static_cast<int>(half.size());
-      bytes += static_cast<size_t>(got);
-    }
-    benchmark::DoNotOptimize(half.data());
+    double seconds = decode.Once();
+    benchmark::DoNotOptimize(decode.Block());
     cpu += ThreadCpuNs() - t0;
-    audio += static_cast<double>(bytes) / bytesPerSecond;
+    audio += seconds;
   }
-  api->clear(&vf);
   state.counters["cpu_ms_per_audio_s"] = static_cast<double>(cpu) / 1e6 / audio;
 }
-
-// Spins until told to stop: a core's worth of competing work.
-struct Hog {
-  std::atomic<bool> stop{false};
-  std::vector<std::thread> threads;
-  explicit Hog(int n) {
-    for (int i = 0; i < n; ++i) {
-      threads.emplace_back([this] {
-        volatile uint64_t x = 0;
-        while (!stop.load(std::memory_order_relaxed)) x = x + 1;
-      });
-    }
-  }
-  ~Hog() {
-    stop = true;
-    for (auto& t : threads) t.join();
-  }
-};
 
 // The real stream, looping, for kStreamSeconds of audio per iteration.
 void Stream(benchmark::State& state, int hogs) {
@@ -96,7 +65,7 @@ void Stream(benchmark::State& state, int hogs) {
     state.SkipWithError("no sound device or decoder");
     return;
   }
-  Hog hog(hogs);
+  bench::Hog hog(hogs);
   double audio = 0;
   int64_t cpu = 0;
   int64_t underruns = 0;
@@ -121,10 +90,7 @@ void Stream(benchmark::State& state, int hogs) {
 
 void BM_StreamedDecode(benchmark::State& state) { Stream(state, 0); }
 
-void BM_StreamedDecodeOtherCoreBusy(benchmark::State& state) {
-  int cores = static_cast<int>(std::thread::hardware_concurrency());
-  Stream(state, cores > 1 ? cores - 1 : 1);
-}
+void BM_StreamedDecodeOtherCoreBusy(benchmark::State& state) { Stream(state, bench::Hog::OtherCores()); }
 
 }  // namespace
 
