@@ -12,6 +12,7 @@
 #include "core/com.h"
 #include "graphics/tex.h"
 #include "support/engine.h"
+#include "support/gl_frame.h"
 #include "support/testing.h"
 
 namespace {
@@ -45,28 +46,6 @@ void Begin2D(IOGL* ogl) {
   ogl->Set2D(0, 0, kW, kH);
   glClearColor(0, 0, 0, 0);
   ogl->Clear(true, false, false);
-}
-
-// The back buffer, top row first, RGB.
-std::vector<uint8_t> ReadFrame() {
-  std::vector<uint8_t> raw(static_cast<size_t>(kW) * kH * 3);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadBuffer(GL_BACK);
-  glReadPixels(0, 0, kW, kH, GL_RGB, GL_UNSIGNED_BYTE, raw.data());
-  std::vector<uint8_t> top(raw.size());
-  for (int y = 0; y < kH; ++y)
-    std::copy_n(&raw[static_cast<size_t>(kH - 1 - y) * kW * 3], kW * 3,
-                &top[static_cast<size_t>(y) * kW * 3]);
-  return top;
-}
-
-const uint8_t* Px(const std::vector<uint8_t>& f, int x, int y) {
-  return &f[(static_cast<size_t>(y) * kW + x) * 3];
-}
-
-bool Lit(const std::vector<uint8_t>& f, int x, int y) {
-  const uint8_t* p = Px(f, x, y);
-  return p[0] > 40 || p[1] > 40 || p[2] > 40;
 }
 
 GLint Int(GLenum what) {
@@ -192,7 +171,7 @@ TEST(FontText, HelloLightsPixelsOnlyInsideItsBox) {
   Begin2D(e.ogl);
   glColor3f(1, 0, 0);
   e.ogl->TextOut(0, "Hello", 10, 20);
-  std::vector<uint8_t> f = ReadFrame();
+  gl_frame::Frame f = gl_frame::ReadFrame(kW, kH);
 
   // The box: the text's width across, the 13-pixel character cell down.
   const int32_t width = e.ogl->TextWidth(0, "Hello");
@@ -202,15 +181,15 @@ TEST(FontText, HelloLightsPixelsOnlyInsideItsBox) {
   int perChar[5] = {};
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) {
-      if (!Lit(f, x, y)) continue;
+      if (!f.Lit(x, y)) continue;
       if (x < left || x >= right || y < top || y >= bottom) {
         ++outside;
         continue;
       }
       ++perChar[(x - left) / 7];
       // Drawn in the current colour: the atlas only gives coverage.
-      EXPECT_EQ(Px(f, x, y)[1], 0);
-      EXPECT_EQ(Px(f, x, y)[2], 0);
+      EXPECT_EQ(f.Px(x, y)[1], 0);
+      EXPECT_EQ(f.Px(x, y)[2], 0);
     }
   EXPECT_EQ(outside, 0);
   // Every character put its own ink into its own 7-pixel slot.
@@ -219,8 +198,8 @@ TEST(FontText, HelloLightsPixelsOnlyInsideItsBox) {
   bool baselineRowLit = false;
   bool belowBaselineLit = false;
   for (int x = left; x < left + 7; ++x) {
-    baselineRowLit |= Lit(f, x, top + 9);
-    belowBaselineLit |= Lit(f, x, top + 10);
+    baselineRowLit |= f.Lit(x, top + 9);
+    belowBaselineLit |= f.Lit(x, top + 10);
   }
   EXPECT_TRUE(baselineRowLit);
   EXPECT_FALSE(belowBaselineLit);
@@ -235,11 +214,11 @@ TEST(FontText, CyrillicCodeDrawsItsGlyph) {
   e.ogl->TextOut(0, "\xC0", 100, 100);  // Cyrillic A
   e.ogl->TextOut(0, "A", 200, 100);
   e.ogl->TextOut(0, "\xC6", 300, 100);  // Zhe
-  std::vector<uint8_t> f = ReadFrame();
+  gl_frame::Frame f = gl_frame::ReadFrame(kW, kH);
   auto glyph = [&f](int x0) {
     std::vector<uint8_t> g;
     for (int y = 100; y < 113; ++y)
-      for (int x = x0; x < x0 + 7; ++x) g.push_back(Px(f, x, y)[0]);
+      for (int x = x0; x < x0 + 7; ++x) g.push_back(f.Px(x, y)[0]);
     return g;
   };
   std::vector<uint8_t> cyr = glyph(100);
@@ -311,9 +290,9 @@ TEST(FontText, GroupOperationsOfEveryMaskLeaveFontAtlasesAlone) {
     glColor3f(1, 1, 1);
     e.ogl->TextOut(0, "Hello", 10, 20);
     e.ogl->TextOut(arial, "World", 10, 60);
-    return ReadFrame();
+    return gl_frame::ReadFrame(kW, kH);
   };
-  const std::vector<uint8_t> before = draw();
+  const gl_frame::Frame before = draw();
   e.ogl->TextOut(0, "x", 0, 0);
   const uint32_t atlas = Registry.Tex->Bound(0);
   ASSERT_NE(atlas, Registry.Tex->DefaultTexture());

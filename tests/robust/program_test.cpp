@@ -15,9 +15,13 @@
 #include <utility>
 #include <vector>
 
+#include "support/log_lines.h"
 #include "support/testing.h"
 
+using testing_support::Count;
+using testing_support::ExpectInOrder;
 using testing_support::FixturePath;
+using testing_support::Has;
 using testing_support::ReadFile;
 using testing_support::ReadLogMessages;
 using testing_support::ScopedWorkDir;
@@ -77,27 +81,6 @@ ProgramRun RunScenario(const std::vector<std::string>& args, const Env& env = {}
   chmod("run", 0755);
   return run;
 }
-
-// The lines of `want` appear in the log in this order (others may lie
-// between). A wanted line ending in '*' matches any line it begins.
-void ExpectInOrder(const std::vector<std::string>& log, const std::vector<std::string>& want) {
-  auto at = log.begin();
-  for (const std::string& w : want) {
-    bool prefix = !w.empty() && w.back() == '*';
-    std::string text = prefix ? w.substr(0, w.size() - 1) : w;
-    at = std::find_if(at, log.end(), [&](const std::string& line) {
-      return prefix ? line.rfind(text, 0) == 0 : line == text;
-    });
-    ASSERT_NE(at, log.end()) << "missing, or out of order: \"" << w << "\"";
-    ++at;
-  }
-}
-
-size_t Count(const std::vector<std::string>& log, const std::string& line) {
-  return static_cast<size_t>(std::count(log.begin(), log.end(), line));
-}
-
-bool Has(const std::vector<std::string>& log, const std::string& line) { return Count(log, line) > 0; }
 
 // What every run shares: a normal exit, no sanitizer report, the close line
 // last and nothing after the program's body but the shutdown's own lines.
@@ -284,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          ProcCase{"render", "Error in ProcRender"},
                                          ProcCase{"message", "Error in ProcMessage"},
                                          ProcCase{"active", "Error in ProcActive"}),
-                       ::testing::Values("throw", "fault")),
+                       ::testing::Values("throw", "access")),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).proc) + "_" + std::get<1>(info.param);
     });

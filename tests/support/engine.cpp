@@ -1,5 +1,8 @@
 #include "support/engine.h"
 
+#include "platform/window.h"
+#include "support/testing.h"
+
 namespace testing_support {
 
 namespace {
@@ -12,7 +15,7 @@ void ReleaseHandle(I*& handle) {
 
 }  // namespace
 
-EngineHandles::EngineHandles(const char* logFileName) {
+EngineHandles::EngineHandles(const char* logFileName) : logFile_(logFileName ? logFileName : "") {
   eng = GetEngine(logFileName);
   log = eng->Log();
   wnd = eng->Wnd();
@@ -36,6 +39,13 @@ void EngineHandles::Release() {
   ReleaseHandle(wnd);
   ReleaseHandle(eng);
   ReleaseHandle(log);
+}
+
+std::string EngineHandles::OpenWindow(const char* caption, bool onTop) {
+  if (wnd->Create(caption, onTop)) return {};
+  std::string why = std::string("the window did not open: ") + plat::LastError() + "\n";
+  Release();
+  return why + "the engine's log:\n" + ReadFile(logFile_);
 }
 
 }  // namespace testing_support

@@ -4,6 +4,8 @@
 #ifndef BRIMEL_TESTS_SUPPORT_ENGINE_H
 #define BRIMEL_TESTS_SUPPORT_ENGINE_H
 
+#include <string>
+
 #include "brimel.h"
 
 namespace testing_support {
@@ -19,6 +21,12 @@ struct EngineHandles {
   // destroyed in that order; a second call does nothing.
   void Release();
 
+  // Opens the main window (IWnd::Create). When it does not open, the engine
+  // is released, so that its log can be read on every system, and the
+  // result says why: the platform's last error and the whole log. Empty
+  // when the window opened.
+  std::string OpenWindow(const char* caption, bool onTop = false);
+
   IEng* eng = nullptr;
   ILog* log = nullptr;
   IWnd* wnd = nullptr;
@@ -29,6 +37,9 @@ struct EngineHandles {
   IVFP* vfp = nullptr;
   IVec* vec = nullptr;
   ISnd* snd = nullptr;
+
+ private:
+  std::string logFile_;
 };
 
 }  // namespace testing_support

@@ -9,6 +9,10 @@
 #     a command of the build machine itself (a driver that starts Windows
 #     programs and watches them from outside): the same display and Wine
 #     settings, Wine's loader named in BRIMEL_WINE_LOADER.
+#
+# With BRIMEL_WINE_RUN naming the build's wine_run.exe (the test build sets
+# it), a program given by its Unix path runs through it, and the exit status
+# is the code Windows gives for the program (see wine_run.cpp for why).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 export WINEPREFIX="${BRIMEL_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/brimel/wine}"
@@ -26,5 +30,17 @@ if [ "${1:-}" = --host ]; then
 fi
 program=$1
 shift
-# A program given by its Unix path: Wine takes it as it is.
-exec "$here/with-xvfb.sh" "$loader" "$program" "$@"
+# A program given by its Unix path: Wine takes it as it is, or runs it
+# through wine_run.exe (Wine shows the machine's root as drive Z:).
+if [ -n "${BRIMEL_WINE_RUN:-}" ] && [ -f "$program" ]; then
+  path=$(realpath "$program")
+  set -- "$BRIMEL_WINE_RUN" "Z:${path//\//\\}" "$@"
+else
+  set -- "$program" "$@"
+fi
+"$here/with-xvfb.sh" "$loader" "$@"
+rc=$?
+# Wine's own messages are off: a program that ends before it could say why
+# still leaves its status in the test's output.
+[ "$rc" = 0 ] || echo "with-wine: $program ended with status $rc" >&2
+exit "$rc"

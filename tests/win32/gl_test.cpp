@@ -17,28 +17,18 @@
 
 #include "brimel.h"
 #include "support/engine.h"
+#include "support/gl_frame.h"
 #include "support/testing.h"
 
 namespace {
 
+using gl_frame::PixelAt;
+using gl_frame::RGB;
 using testing_support::ReadFile;
 using testing_support::ReadLogMessages;
 
 constexpr GLenum kSamples = 0x80A9;  // GL_SAMPLES
 constexpr GLenum kSampleBuffers = 0x80A8;
-
-struct RGB {
-  uint8_t r, g, b;
-  bool operator==(const RGB&) const = default;
-};
-
-RGB PixelAt(int x, int y) {
-  uint8_t p[3] = {};
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadBuffer(GL_BACK);
-  glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, p);
-  return {p[0], p[1], p[2]};
-}
 
 GLint Int(GLenum what) {
   GLint v = -1;
@@ -47,15 +37,6 @@ GLint Int(GLenum what) {
 }
 
 std::string GlString(GLenum name) { return reinterpret_cast<const char*>(glGetString(name)); }
-
-// Under Wine on Mesa's llvmpipe, a window's GL drawable takes a new window
-// size at the next buffer swap: the window has its size once one frame went
-// out.
-bool CreateAndPresent(IWnd* wnd, IOGL* ogl, const char* caption) {
-  if (!wnd->Create(caption, false)) return false;
-  ogl->Swap();
-  return true;
-}
 
 class Win32Gl : public ::testing::Test {
  protected:
@@ -73,9 +54,15 @@ class Win32Gl : public ::testing::Test {
     auto lines = StopAndReadLog();
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
-  // The window with a pixel projection, origin at the bottom left, on black.
-  bool Start() {
-    if (!CreateAndPresent(e_.wnd, e_.ogl, "Brimel win32 gl")) return false;
+  // The window with a pixel projection, origin at the bottom left, on black;
+  // empty, or why the window did not open.
+  std::string Start() {
+    std::string failure = e_.OpenWindow("Brimel win32 gl");
+    if (!failure.empty()) return failure;
+    // Under Wine on Mesa's llvmpipe, a window's GL drawable takes a new
+    // window size at the next buffer swap: the window has its size once one
+    // frame went out.
+    e_.ogl->Swap();
     const int w = e_.wnd->Width(), h = e_.wnd->Height();
     glViewport(0, 0, w, h);
     glMatrixMode(GL_PROJECTION);
@@ -87,7 +74,7 @@ class Win32Gl : public ::testing::Test {
     glDisable(GL_ALPHA_TEST);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    return true;
+    return {};
   }
 
   testing_support::ScopedWorkDir dir_;
@@ -104,7 +91,7 @@ void Square(float x, float y, float size) {
 }
 
 TEST_F(Win32Gl, CreateReportsTheDriverAndEveryGroup) {
-  ASSERT_TRUE(e_.wnd->Create("Brimel test", false));
+  ASSERT_EQ(e_.OpenWindow("Brimel test"), "");
   GLint units = 0, size = 0, aniso = 0;
   glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
@@ -151,7 +138,7 @@ TEST_F(Win32Gl, CreateReportsTheDriverAndEveryGroup) {
 
 TEST_F(Win32Gl, EightSamplesEndAtTheCountTheDriverAccepts) {
   e_.ogl->SetAASamples(8);
-  ASSERT_TRUE(e_.wnd->Create("msaa", false));
+  ASSERT_EQ(e_.OpenWindow("msaa"), "");
   // llvmpipe offers 4 at most: 8, 7, 6 and 5 are refused.
   EXPECT_EQ(Int(kSamples), 4);
   EXPECT_EQ(Int(kSampleBuffers), 1);
@@ -164,14 +151,14 @@ TEST_F(Win32Gl, EightSamplesEndAtTheCountTheDriverAccepts) {
 TEST_F(Win32Gl, WithoutAMultisampleChooserTheRequestStaysAndTheOrdinaryFormatServes) {
   SetEnvironmentVariableA("WGL_ARB_pixel_format", "0");
   e_.ogl->SetAASamples(8);
-  ASSERT_TRUE(e_.wnd->Create("no chooser", false));
+  ASSERT_EQ(e_.OpenWindow("no chooser"), "");
   EXPECT_EQ(e_.ogl->GetAASamples(), 8);
   EXPECT_EQ(Int(kSampleBuffers), 0);
   EXPECT_TRUE(StopAndFind("OpenGL  : USE_AA_SAMPLES : 8"));
 }
 
 TEST_F(Win32Gl, SwapIntervalFollowsVSync) {
-  ASSERT_TRUE(e_.wnd->Create("vsync", false));
+  ASSERT_EQ(e_.OpenWindow("vsync"), "");
   auto setInterval = reinterpret_cast<PFNWGLSWAPINTERVALEXTPROC>(
       reinterpret_cast<void*>(wglGetProcAddress("wglSwapIntervalEXT")));
   auto getInterval = reinterpret_cast<PFNWGLGETSWAPINTERVALEXTPROC>(
@@ -187,7 +174,7 @@ TEST_F(Win32Gl, SwapIntervalFollowsVSync) {
 }
 
 TEST_F(Win32Gl, ShadersBuffersAndRenderTargetsDrawOnTheContext) {
-  ASSERT_TRUE(Start());
+  ASSERT_EQ(Start(), "");
   IVFP* vfp = e_.vfp;
   IVBO* vbo = e_.vbo;
   ITex* tex = e_.tex;
@@ -272,7 +259,7 @@ std::string FrameBGR(int w, int h, int align) {
 TEST_F(Win32Gl, CapturesInBmpAndTgaHoldTheFrame) {
   // An odd width: BMP rows are padded, TGA rows are not.
   ASSERT_TRUE(e_.wnd->SetMode(false, 641, 480, 32, 0));
-  ASSERT_TRUE(Start());
+  ASSERT_EQ(Start(), "");
   const int w = e_.wnd->Width(), h = e_.wnd->Height();
   ASSERT_EQ(w, 641);
   ASSERT_EQ(h, 480);

@@ -19,47 +19,19 @@
 #include <string>
 #include <vector>
 
+#include "support/glyph_atlas.h"
+
 namespace {
 
 using plat::GlyphAtlas;
 
-constexpr int32_t kCell = plat::GLYPH_CELL_SIZE;
-constexpr int32_t kSize = plat::GLYPH_ATLAS_SIZE;
-
-// The default font's request: 8 points at 96 dpi is a character height of 11.
-constexpr int32_t kFixedSysHeight = -11;
-
-struct Box {
-  int32_t left = kCell, top = kCell, right = -1, bottom = -1;  // inclusive
-  bool empty() const { return right < 0; }
-};
-
-uint8_t At(const GlyphAtlas& a, int32_t x, int32_t y) {
-  return a.Coverage[static_cast<size_t>(y) * kSize + x];
-}
-
-std::vector<uint8_t> Cell(const GlyphAtlas& a, int code) {
-  std::vector<uint8_t> out;
-  for (int32_t y = 0; y < kCell; ++y)
-    for (int32_t x = 0; x < kCell; ++x)
-      out.push_back(At(a, (code % 16) * kCell + x, (code / 16) * kCell + y));
-  return out;
-}
-
-// Bounding box of the pixels of a cell with at least a quarter coverage.
-Box Ink(const GlyphAtlas& a, int code) {
-  Box b;
-  std::vector<uint8_t> cell = Cell(a, code);
-  for (int32_t y = 0; y < kCell; ++y)
-    for (int32_t x = 0; x < kCell; ++x)
-      if (cell[y * kCell + x] >= 64) {
-        b.left = std::min(b.left, x);
-        b.right = std::max(b.right, x);
-        b.top = std::min(b.top, y);
-        b.bottom = std::max(b.bottom, y);
-      }
-  return b;
-}
+using glyph_atlas::At;
+using glyph_atlas::Box;
+using glyph_atlas::Cell;
+using glyph_atlas::Ink;
+using glyph_atlas::kCell;
+using glyph_atlas::kFixedSysHeight;
+using glyph_atlas::kSize;
 
 // Two codes of one shape: the same advance and ink box, and coverage that
 // differs by less than a tenth of the ink.

@@ -101,7 +101,7 @@ class WinMusic : public ::testing::TestWithParam<bool> {
     testing_support::RecordSoundTo(dir_.Path() + "/out.raw");
     program = Program{};
     h_ = std::make_unique<testing_support::EngineHandles>();
-    ASSERT_TRUE(h_->wnd->Create("music", false));
+    ASSERT_EQ(h_->OpenWindow("music"), "");
     ASSERT_TRUE(plat::snd::DeviceOpen());
     program.eng = h_->eng;
     h_->eng->SetProc(PROC_UPDATE, reinterpret_cast<void*>(&OnUpdate));

@@ -21,64 +21,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <stdexcept>
 #include <string>
 
+#include "support/failing_program.h"
+
 namespace {
-
-constexpr int kFrames = 5;
-int frames = 0;
-int updates = 0;
-int32_t start = 0;
-std::string failing;  // update, render, message or active
-std::string kind;     // throw, access or divide
-
-void Fail() {
-  if (kind == "access") {
-    volatile int* volatile nowhere = nullptr;
-    *nowhere = 1;
-  } else if (kind == "divide") {
-    volatile int one = 1;
-    volatile int zero = 0;
-    volatile int result = one / zero;
-    (void)result;
-  }
-  throw std::runtime_error("procedure failed");
-}
-
-bool Done() {
-  if (frames < kFrames || updates < kFrames) return false;
-  // The activation procedure runs once the window has the focus: a run
-  // that waits for it gives up after a while.
-  if (failing == "active" && gWnd->Handle() && !gWnd->Active()) return gEng->GetTime() - start > 5000;
-  return true;
-}
-
-void OnUpdate() {
-  ++updates;
-  if (failing == "update") Fail();
-  if (failing == "render" && Done()) gEng->Quit();
-}
-
-void OnRender() {
-  ++frames;
-  if (failing == "render") Fail();
-  gOGL->Clear(true, true, false);
-  if (Done()) gEng->Quit();
-}
-
-void OnMessage(uint32_t, uint32_t, int32_t) {
-  if (failing == "message") Fail();
-}
-
-void OnActive(bool) {
-  if (failing == "active") Fail();
-}
-
-const char kShader[] =
-    "[VP]\r\nvoid main() { gl_Position = ftransform(); }\r\n"
-    "[FP]\r\nvoid main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }\r\n";
 
 // One of each object whose release the shutdown logs, left alive.
 void LoadObjects() {
@@ -88,7 +35,7 @@ void LoadObjects() {
   gVBO->Add(VBO_INDEX, 3, indices);
   gVBO->Add(VBO_VERTEX, 3, vertices);
   gVBO->Compile();
-  gVFP->AddFromMemory(kShader, static_cast<int32_t>(sizeof(kShader) - 1), nullptr);
+  gVFP->AddFromMemory(failing_program::kRedShader, static_cast<int32_t>(sizeof(failing_program::kRedShader) - 1), nullptr);
   gVFP->Compile();
   gLog->Print("loaded");
 }
@@ -116,8 +63,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (mode == "fail" && argc > 3) {
-    failing = argv[2];
-    kind = argv[3];
+    failing_program::failing = argv[2];
+    failing_program::kind = argv[3];
   }
   bool window = gWnd->Create("program", false);
   gLog->Print(window ? "window" : "no window");
@@ -134,13 +81,8 @@ int main(int argc, char** argv) {
     gSnd->PlayMusic((music + "two_tones.ogg").c_str(), true);
     gLog->Print("playing");
   }
-  gEng->SetProc(PROC_UPDATE, reinterpret_cast<void*>(&OnUpdate));
-  gEng->SetProc(PROC_RENDER, reinterpret_cast<void*>(&OnRender));
-  gEng->SetProc(PROC_MESSAGE, reinterpret_cast<void*>(&OnMessage));
-  gEng->SetProc(PROC_ACTIVE, reinterpret_cast<void*>(&OnActive));
-  start = gEng->GetTime();
-  gEng->MainLoop(100);
+  failing_program::RunLoop();
   gLog->Print("loop returned");
-  std::printf("frames %d updates %d\n", frames, updates);
+  std::printf("frames %d updates %d\n", failing_program::frames, failing_program::updates);
   return 0;
 }

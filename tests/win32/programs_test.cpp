@@ -13,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "support/log_lines.h"
 #include "support/testing.h"
 
+using testing_support::Count;
+using testing_support::ExpectInOrder;
 using testing_support::ReadFile;
 using testing_support::ReadLines;
 using testing_support::ReadLogMessages;
@@ -79,25 +82,6 @@ bool WaitForFile(const char* name) {
     Sleep(50);
   }
   return false;
-}
-
-// The lines of `want` appear in the log in this order (others may lie
-// between). A wanted line ending in '*' matches any line it begins.
-void ExpectInOrder(const std::vector<std::string>& log, const std::vector<std::string>& want) {
-  auto at = log.begin();
-  for (const std::string& w : want) {
-    bool prefix = !w.empty() && w.back() == '*';
-    std::string text = prefix ? w.substr(0, w.size() - 1) : w;
-    at = std::find_if(at, log.end(), [&](const std::string& line) {
-      return prefix ? line.rfind(text, 0) == 0 : line == text;
-    });
-    ASSERT_NE(at, log.end()) << "missing, or out of order: \"" << w << "\"";
-    ++at;
-  }
-}
-
-size_t Count(const std::vector<std::string>& log, const std::string& line) {
-  return static_cast<size_t>(std::count(log.begin(), log.end(), line));
 }
 
 void ExpectStartedAndClosed(const std::vector<std::string>& lines) {

@@ -13,6 +13,7 @@
 
 #include "brimel.h"
 #include "support/engine.h"
+#include "support/gl_frame.h"
 #include "support/testing.h"
 
 namespace {
@@ -25,8 +26,8 @@ constexpr int kH = 480;
 // One engine with its window and context, released in the entry unit's order.
 class Engine : public testing_support::EngineHandles {
  public:
-  Engine() { created = wnd->Create("fonts", false); }
-  bool created = false;
+  Engine() { failure = OpenWindow("fonts"); }
+  std::string failure;  // why the window did not open
 };
 
 // What GDI says of a face at a point size on the screen: advances of the
@@ -71,32 +72,10 @@ void Begin2D(IOGL* ogl) {
   ogl->Clear(true, false, false);
 }
 
-// The back buffer, top row first, RGB.
-std::vector<uint8_t> ReadFrame() {
-  std::vector<uint8_t> raw(static_cast<size_t>(kW) * kH * 3);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadBuffer(GL_BACK);
-  glReadPixels(0, 0, kW, kH, GL_RGB, GL_UNSIGNED_BYTE, raw.data());
-  std::vector<uint8_t> top(raw.size());
-  for (int y = 0; y < kH; ++y)
-    std::copy_n(&raw[static_cast<size_t>(kH - 1 - y) * kW * 3], kW * 3,
-                &top[static_cast<size_t>(y) * kW * 3]);
-  return top;
-}
-
-const uint8_t* Px(const std::vector<uint8_t>& f, int x, int y) {
-  return &f[(static_cast<size_t>(y) * kW + x) * 3];
-}
-
-bool Lit(const std::vector<uint8_t>& f, int x, int y) {
-  const uint8_t* p = Px(f, x, y);
-  return p[0] > 40 || p[1] > 40 || p[2] > 40;
-}
-
 TEST(Win32Text, WidthsAreTheAdvancesGdiMeasuresAsSignedBytes) {
   ScopedWorkDir dir;
   Engine e;
-  ASSERT_TRUE(e.created);
+  ASSERT_EQ(e.failure, "");
   const GdiFont fixedSys = Measure("FixedSys", 8);
   for (const char* text : {"A", "Hello", "Wi", "\xC0\xC6\xFF"}) {
     int32_t sum = 0;
@@ -117,12 +96,12 @@ TEST(Win32Text, WidthsAreTheAdvancesGdiMeasuresAsSignedBytes) {
 TEST(Win32Text, HelloLightsPixelsOnlyInsideItsBoxAndStandsOnTheBaseline) {
   ScopedWorkDir dir;
   Engine e;
-  ASSERT_TRUE(e.created);
+  ASSERT_EQ(e.failure, "");
   const GdiFont font = Measure("FixedSys", 8);
   Begin2D(e.ogl);
   glColor3f(1, 0, 0);
   e.ogl->TextOut(0, "Hello", 10, 20);
-  std::vector<uint8_t> f = ReadFrame();
+  gl_frame::Frame f = gl_frame::ReadFrame(kW, kH);
 
   // The box: the text's width across, the character cell down.
   const int left = 10, top = 20;
@@ -134,7 +113,7 @@ TEST(Win32Text, HelloLightsPixelsOnlyInsideItsBoxAndStandsOnTheBaseline) {
   std::vector<int> perChar(5, 0);
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) {
-      if (!Lit(f, x, y)) continue;
+      if (!f.Lit(x, y)) continue;
       if (x < left || x >= right || y < top || y >= bottom) {
         ++outside;
         continue;
@@ -143,16 +122,16 @@ TEST(Win32Text, HelloLightsPixelsOnlyInsideItsBoxAndStandsOnTheBaseline) {
       auto slot = std::upper_bound(ends.begin(), ends.end(), x) - ends.begin();
       ++perChar[std::min<size_t>(slot, 4)];
       // Drawn in the current colour: the atlas only gives coverage.
-      EXPECT_EQ(Px(f, x, y)[1], 0);
-      EXPECT_EQ(Px(f, x, y)[2], 0);
+      EXPECT_EQ(f.Px(x, y)[1], 0);
+      EXPECT_EQ(f.Px(x, y)[2], 0);
     }
   EXPECT_EQ(outside, 0);
   for (int i = 0; i < 5; ++i) EXPECT_GT(perChar[i], 3) << "Hello"[i];
   // The capital stands on the baseline, `ascent` rows below the top.
   bool baselineRowLit = false, belowBaselineLit = false;
   for (int x = left; x < left + font.advance['H']; ++x) {
-    baselineRowLit |= Lit(f, x, top + font.metrics.tmAscent - 1);
-    belowBaselineLit |= Lit(f, x, top + font.metrics.tmAscent);
+    baselineRowLit |= f.Lit(x, top + font.metrics.tmAscent - 1);
+    belowBaselineLit |= f.Lit(x, top + font.metrics.tmAscent);
   }
   EXPECT_TRUE(baselineRowLit);
   EXPECT_FALSE(belowBaselineLit);
@@ -161,7 +140,7 @@ TEST(Win32Text, HelloLightsPixelsOnlyInsideItsBoxAndStandsOnTheBaseline) {
 TEST(Win32Text, CyrillicCodesDrawTheirGlyphs) {
   ScopedWorkDir dir;
   Engine e;
-  ASSERT_TRUE(e.created);
+  ASSERT_EQ(e.failure, "");
   const GdiFont font = Measure("FixedSys", 8);
   Begin2D(e.ogl);
   glColor3f(1, 1, 1);
@@ -169,11 +148,11 @@ TEST(Win32Text, CyrillicCodesDrawTheirGlyphs) {
   e.ogl->TextOut(0, "A", 200, 100);
   e.ogl->TextOut(0, "\xC6", 300, 100);  // Zhe
   e.ogl->TextOut(0, "X", 400, 100);
-  std::vector<uint8_t> f = ReadFrame();
+  gl_frame::Frame f = gl_frame::ReadFrame(kW, kH);
   auto glyph = [&](int x0) {
     std::vector<uint8_t> g;
     for (int y = 100; y < 100 + font.metrics.tmHeight; ++y)
-      for (int x = x0; x < x0 + 12; ++x) g.push_back(Px(f, x, y)[0]);
+      for (int x = x0; x < x0 + 12; ++x) g.push_back(f.Px(x, y)[0]);
     return g;
   };
   std::vector<uint8_t> cyrillicA = glyph(100);

@@ -18,22 +18,20 @@
 #include "platform/messages.h"
 #include "platform/window.h"
 #include "support/engine.h"
+#include "support/log_lines.h"
+#include "support/pump.h"
 #include "support/testing.h"
-#include "win32/pump.h"
 #include "win32/unix_command.h"
 #include "window/wnd.h"
 
 namespace {
 
-using win32_pump::PumpUntil;
+using testing_support::Has;
+using testing_support::PumpUntil;
 
 std::vector<std::pair<uint32_t, int32_t>> displayChanges;  // wParam, lParam
 void RecordDisplayChange(uint32_t msg, uint32_t wParam, int32_t lParam) {
   if (msg == WM_DISPLAYCHANGE) displayChanges.push_back({wParam, lParam});
-}
-
-bool Has(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
 class WinMode : public ::testing::Test {
@@ -97,7 +95,7 @@ TEST_F(WinMode, TheListedModesAndTheirTests) {
 }
 
 TEST_F(WinMode, FullScreenAtTheDefaultRateWhenTheAskedRateIsRefused) {
-  ASSERT_TRUE(h.wnd->Create("modes", false));
+  ASSERT_EQ(h.OpenWindow("modes"), "");
   // The mode exists at 60 Hz only: 75 is refused, the default rate serves.
   ASSERT_TRUE(h.wnd->SetMode(true, 640, 480, 32, 75));
   EXPECT_TRUE(Fullscreen());
@@ -121,7 +119,7 @@ TEST_F(WinMode, FullScreenAtTheDefaultRateWhenTheAskedRateIsRefused) {
 }
 
 TEST_F(WinMode, AModeLargerThanTheScreenLogsTwoLinesAndLeavesAWindow) {
-  ASSERT_TRUE(h.wnd->Create("modes", false));
+  ASSERT_EQ(h.OpenWindow("modes"), "");
   EXPECT_FALSE(h.wnd->SetMode(true, 4096, 3072, 32, 60));
   EXPECT_FALSE(Fullscreen());
   EXPECT_TRUE(twnd->Windowed());
@@ -142,7 +140,7 @@ TEST_F(WinMode, AModeLargerThanTheScreenLogsTwoLinesAndLeavesAWindow) {
 }
 
 TEST_F(WinMode, AltEnterAsARealKeyGoesFullScreenAndBack) {
-  ASSERT_TRUE(h.wnd->Create("alt enter", false));
+  ASSERT_EQ(h.OpenWindow("alt enter"), "");
   ASSERT_TRUE(h.wnd->SetMode(false, 640, 480, 32, 60));
   ASSERT_TRUE(PumpUntil([&] { return h.wnd->Active(); }));
   // The keyboard goes to the window under the pointer (no window manager).
@@ -164,7 +162,7 @@ TEST_F(WinMode, AltEnterAsARealKeyGoesFullScreenAndBack) {
 }
 
 TEST_F(WinMode, SwitchingAwayFromFullScreenRestoresTheDesktopAndBack) {
-  ASSERT_TRUE(h.wnd->Create("switch", false));
+  ASSERT_EQ(h.OpenWindow("switch"), "");
   ASSERT_TRUE(h.wnd->SetMode(true, 640, 480, 32, 60));
   ASSERT_TRUE(Fullscreen());
   TWnd::WndProc(h.wnd->Handle(), WM_ACTIVATEAPP, 0, 0);
@@ -183,7 +181,7 @@ TEST_F(WinMode, AModeChosenBeforeTheWindowIsStoredAndTheWindowOpensInIt) {
   ASSERT_TRUE(h.wnd->SetMode(true, 640, 480, 32, 60));
   EXPECT_FALSE(twnd->Windowed());
   EXPECT_TRUE(ScreenIs("1280 x 1024"));  // nothing on the screen changes before the window
-  ASSERT_TRUE(h.wnd->Create("early mode", false));
+  ASSERT_EQ(h.OpenWindow("early mode"), "");
   EXPECT_TRUE(Fullscreen());
   EXPECT_EQ(h.wnd->Width(), 640);
   EXPECT_EQ(h.wnd->Height(), 480);

@@ -19,35 +19,26 @@
 #include "platform/messages.h"
 #include "platform/window.h"
 #include "support/engine.h"
+#include "support/input_messages.h"
+#include "support/log_lines.h"
+#include "support/pump.h"
 #include "support/testing.h"
-#include "win32/pump.h"
 #include "win32/unix_command.h"
 #include "platform/win32/win32.h"
 
 namespace {
 
-using win32_pump::PumpUntil;
-
-struct Seen {
-  uint32_t msg, wParam;
-  int32_t lParam;
-};
-std::vector<Seen> seen;
-
-void Record(uint32_t msg, uint32_t wParam, int32_t lParam) {
-  if (msg == WM_MOUSEMOVE || msg == WM_ACTIVATEAPP || msg == WM_SIZE || msg == WM_MOVE) return;
-  seen.push_back({msg, wParam, lParam});
-}
+using testing_support::Has;
+using testing_support::PumpUntil;
+using testing_support::RecordInput;
+using testing_support::Seen;
+using testing_support::seen;
 
 std::vector<uint32_t> messages;
 void RecordId(uint32_t msg, uint32_t, int32_t) { messages.push_back(msg); }
 
 int32_t MakeLong(int32_t lo, int32_t hi) {
   return static_cast<int32_t>((static_cast<uint32_t>(lo) & 0xFFFFu) | (static_cast<uint32_t>(hi) << 16));
-}
-
-bool Has(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
 class WinWindow : public ::testing::Test {
@@ -60,14 +51,14 @@ class WinWindow : public ::testing::Test {
   // Opens the main window, waits until it is active and puts the pointer over
   // its client area, 50, 40 from the corner.
   void OpenWindow(const char* caption) {
-    ASSERT_TRUE(h.wnd->Create(caption, false));
+    ASSERT_EQ(h.OpenWindow(caption), "");
     ASSERT_TRUE(PumpUntil([&] { return h.wnd->Active(); }));
     ASSERT_TRUE(plat::GetClientOrigin(h.wnd->Handle(), originX, originY));
     ASSERT_EQ(unix_command::Run("xdotool mousemove " + std::to_string(originX + 50) + " " +
                                 std::to_string(originY + 40)),
               0);
     PumpUntil([] { return false; }, 100);
-    h.eng->SetProc(PROC_MESSAGE, reinterpret_cast<void*>(&Record));
+    h.eng->SetProc(PROC_MESSAGE, reinterpret_cast<void*>(&RecordInput));
     seen.clear();
   }
 
@@ -122,28 +113,7 @@ TEST_F(WinWindow, TheMainWindowOpensWindowedWithItsCaptionAndLogLines) {
 
 TEST_F(WinWindow, KeysCharactersAndSystemKeys) {
   OpenWindow("keys");
-  struct Case {
-    std::string args;
-    std::vector<std::pair<uint32_t, uint32_t>> messages;  // id, wParam
-  };
-  // What the Linux backend gives for the same keys.
-  const Case cases[] = {
-      {"key Escape", {{WM_KEYDOWN, VK_ESCAPE}, {WM_CHAR, 27}, {WM_KEYUP, VK_ESCAPE}}},
-      {"key a", {{WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'}, {WM_KEYUP, 'A'}}},
-      {"key shift+a",
-       {{WM_KEYDOWN, VK_SHIFT}, {WM_KEYDOWN, 'A'}, {WM_CHAR, 'A'}, {WM_KEYUP, VK_SHIFT}, {WM_KEYUP, 'A'}}},
-      {"key ctrl+c",
-       {{WM_KEYDOWN, VK_CONTROL}, {WM_KEYDOWN, 'C'}, {WM_CHAR, 3}, {WM_KEYUP, VK_CONTROL}, {WM_KEYUP, 'C'}}},
-      {"key alt+x",
-       // xdotool lets go of the modifier first; Alt's release still ends the
-       // system key sequence.
-       {{WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, 'X'}, {WM_SYSCHAR, 'x'}, {WM_SYSKEYUP, VK_MENU},
-        {WM_KEYUP, 'X'}}},
-      {"key F10", {{WM_SYSKEYDOWN, VK_F10}, {WM_SYSKEYUP, VK_F10}}},
-      {"key Left", {{WM_KEYDOWN, VK_LEFT}, {WM_KEYUP, VK_LEFT}}},
-      {"key KP_Add", {{WM_KEYDOWN, VK_ADD}, {WM_CHAR, '+'}, {WM_KEYUP, VK_ADD}}},
-  };
-  for (const Case& c : cases) {
+  for (const testing_support::KeyCase& c : testing_support::XdotoolKeyCases()) {
     Do(c.args, c.messages.size());
     std::vector<std::pair<uint32_t, uint32_t>> got;
     for (const Seen& m : seen) got.push_back({m.msg, m.wParam});

@@ -16,6 +16,12 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}"
 [ -n "${BRIMEL_WINE_PATH:-}" ] && export WINEPATH="$BRIMEL_WINE_PATH"
 server=/usr/lib/wine/wineserver
+# Through wine_run.exe when the build names it, as in with-wine.sh.
+if [ -n "${BRIMEL_WINE_RUN:-}" ] && [ -f "$1" ]; then
+  program=$(realpath "$1")
+  shift
+  set -- "$BRIMEL_WINE_RUN" "Z:${program//\//\\}" "$@"
+fi
 mkdir -p "$(dirname "$WINEPREFIX")"
 exec 9>"$WINEPREFIX.lock"
 flock 9

@@ -6,14 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "brimel.h"
-#include "platform/messages.h"
+#include "support/pump.h"
 #include "support/testing.h"
+
+using testing_support::PumpUntil;
 
 class EngineTest : public ::testing::Test {
  protected:
@@ -40,19 +40,6 @@ class EngineTest : public ::testing::Test {
     auto lines = Log();
     auto it = std::find(lines.begin(), lines.end(), line);
     return it == lines.end() ? -1 : static_cast<long>(it - lines.begin());
-  }
-
-  // Runs the message pump until `done` holds or the time is up.
-  template <class F>
-  bool PumpUntil(F done, int ms = 5000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      plat::PumpMessages();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    plat::PumpMessages();
-    return done();
   }
 
   testing_support::ScopedWorkDir dir;

@@ -6,19 +6,13 @@
 
 #include "engine_fixture.h"
 #include "platform/window.h"
+#include "support/input_messages.h"
 
 namespace {
 
-struct Seen {
-  uint32_t msg, wParam;
-  int32_t lParam;
-};
-std::vector<Seen> seen;
-
-void Record(uint32_t msg, uint32_t wParam, int32_t lParam) {
-  if (msg == WM_MOUSEMOVE || msg == WM_ACTIVATEAPP || msg == WM_SIZE || msg == WM_MOVE) return;
-  seen.push_back({msg, wParam, lParam});
-}
+using testing_support::RecordInput;
+using testing_support::Seen;
+using testing_support::seen;
 
 class WindowInput : public EngineTest {
  protected:
@@ -27,7 +21,7 @@ class WindowInput : public EngineTest {
     seen.clear();
     ASSERT_TRUE(wnd->Create("input", false));
     ASSERT_TRUE(PumpUntil([&] { return wnd->Active(); }));
-    eng->SetProc(PROC_MESSAGE, reinterpret_cast<void*>(&Record));
+    eng->SetProc(PROC_MESSAGE, reinterpret_cast<void*>(&RecordInput));
   }
   // Runs xdotool, then pumps until `count` messages arrived.
   void Do(const std::string& args, size_t count) {
@@ -39,26 +33,7 @@ class WindowInput : public EngineTest {
 
 
 TEST_F(WindowInput, KeysCharactersAndSystemKeys) {
-  struct Case {
-    std::string args;
-    std::vector<std::pair<uint32_t, uint32_t>> messages;  // id, wParam
-  };
-  const Case cases[] = {
-      {"key Escape", {{WM_KEYDOWN, VK_ESCAPE}, {WM_CHAR, 27}, {WM_KEYUP, VK_ESCAPE}}},
-      {"key a", {{WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'}, {WM_KEYUP, 'A'}}},
-      {"key shift+a",
-       {{WM_KEYDOWN, VK_SHIFT}, {WM_KEYDOWN, 'A'}, {WM_CHAR, 'A'}, {WM_KEYUP, VK_SHIFT}, {WM_KEYUP, 'A'}}},
-      {"key ctrl+c",
-       {{WM_KEYDOWN, VK_CONTROL}, {WM_KEYDOWN, 'C'}, {WM_CHAR, 3}, {WM_KEYUP, VK_CONTROL}, {WM_KEYUP, 'C'}}},
-      {"key alt+x",
-       // xdotool lets go of the modifier first.
-       {{WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, 'X'}, {WM_SYSCHAR, 'x'}, {WM_SYSKEYUP, VK_MENU},
-        {WM_KEYUP, 'X'}}},
-      {"key F10", {{WM_SYSKEYDOWN, VK_F10}, {WM_SYSKEYUP, VK_F10}}},
-      {"key Left", {{WM_KEYDOWN, VK_LEFT}, {WM_KEYUP, VK_LEFT}}},
-      {"key KP_Add", {{WM_KEYDOWN, VK_ADD}, {WM_CHAR, '+'}, {WM_KEYUP, VK_ADD}}},
-  };
-  for (const Case& c : cases) {
+  for (const testing_support::KeyCase& c : testing_support::XdotoolKeyCases()) {
     Do(c.args, c.messages.size());
     std::vector<std::pair<uint32_t, uint32_t>> got;
     for (const Seen& m : seen) got.push_back({m.msg, m.wParam});

@@ -1,13 +1,13 @@
 // Runs the main thread's message pump for the window tests.
-#ifndef BRIMEL_TESTS_WIN32_PUMP_H
-#define BRIMEL_TESTS_WIN32_PUMP_H
+#ifndef BRIMEL_TESTS_SUPPORT_PUMP_H
+#define BRIMEL_TESTS_SUPPORT_PUMP_H
 
 #include <chrono>
 #include <thread>
 
 #include "platform/messages.h"
 
-namespace win32_pump {
+namespace testing_support {
 
 // Pumps until `done` holds or `ms` milliseconds have gone; whether it held.
 template <class F>
@@ -22,6 +22,6 @@ bool PumpUntil(F done, int ms = 5000) {
   return done();
 }
 
-}  // namespace win32_pump
+}  // namespace testing_support
 
-#endif  // BRIMEL_TESTS_WIN32_PUMP_H
+#endif  // BRIMEL_TESTS_SUPPORT_PUMP_H
