@@ -20,7 +20,9 @@ process (its exit status, Ctrl+C, an environment without DISPLAY). A Windows
 program can start a Unix one with CreateProcess, but gets back neither its
 exit status nor its output, so every xdotool call would go through files and
 guesses. From here each of these is one ordinary call; the program is
-started through Wine's loader exactly as a user's shell starts it.
+started through Wine's loader as a user's shell starts it (through the
+build's wine_run.exe when BRIMEL_WINE_RUN names it, so the status is the exit
+code Windows gives), and Ctrl+C goes to its own process.
 """
 
 import os
@@ -33,6 +35,9 @@ import tempfile
 import time
 
 LOADER = os.environ.get("BRIMEL_WINE_LOADER", "/usr/lib/wine/wine64")
+# The build's wine_run.exe (see tests/support/wine_run.cpp): the demo's exit
+# status is then the code Windows gives for it.
+RUNNER = os.environ.get("BRIMEL_WINE_RUN", "")
 CLOSE = '"Brimel 0.72" log close'
 START = "Engine  : Main Loop start"
 STOP = "Engine  : Main Loop stop"
@@ -263,8 +268,42 @@ class Demo:
     def __init__(self, folder, with_pattern=True, env=None):
         if with_pattern:
             shutil.copy(os.path.join(folder, "pattern.bmp"), "pattern.bmp")
-        self.proc = subprocess.Popen([LOADER, os.path.join(folder, "test.exe")], env=env)
+        exe = os.path.join(folder, "test.exe")
+        command = [LOADER, exe]
+        if RUNNER:
+            command = [LOADER, RUNNER, "Z:" + os.path.realpath(exe).replace("/", "\\")]
+        # A mark in the environment, which Windows hands on to the demo's
+        # own process, finds that process under the runner.
+        self.mark = "BRIMEL_DEMO_RUN=%d-%d" % (os.getpid(), time.monotonic_ns())
+        env = dict(os.environ if env is None else env)
+        env[self.mark.split("=")[0]] = self.mark.split("=")[1]
+        self.proc = subprocess.Popen(command, env=env)
         self.window = ""
+
+    def demo_pid(self):
+        """The Unix process of test.exe itself (with the runner, a process of
+        its own), or None once it is gone."""
+        if not RUNNER:
+            return self.proc.pid if self.proc.poll() is None else None
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open("/proc/%s/cmdline" % entry, "rb") as f:
+                    first = f.read().split(b"\0")[0].decode(errors="replace")
+                with open("/proc/%s/environ" % entry, "rb") as f:
+                    marked = self.mark.encode() in f.read().split(b"\0")
+            except OSError:
+                continue
+            if marked and first.lower().endswith("test.exe"):
+                return int(entry)
+        return None
+
+    def interrupt(self):
+        """Ctrl+C, as a terminal sends it to the program."""
+        pid = self.demo_pid()
+        if check(pid is not None, "no process of the demo to interrupt"):
+            os.kill(pid, signal.SIGINT)
 
     def find_window(self):
         try:
@@ -296,6 +335,9 @@ class Demo:
 
     def stop(self):
         if self.proc.poll() is None:
+            pid = self.demo_pid()
+            if pid is not None and pid != self.proc.pid:
+                os.kill(pid, signal.SIGKILL)
             self.proc.kill()
             self.proc.wait()
 
@@ -378,7 +420,7 @@ def case_no_display(folder, source):
 
         running = wait_for_log(numbers_written, 30)
         check(running, "the loop wrote no numbers without a display")
-        demo.proc.send_signal(signal.SIGINT)
+        demo.interrupt()
         check(demo.ended(10) and demo.proc.returncode == 0, "Ctrl+C did not end the demo with status 0")
     finally:
         demo.stop()
