@@ -14,14 +14,7 @@
 namespace {
 
 using plat::GlyphAtlas;
-
-using glyph_atlas::At;
-using glyph_atlas::Box;
-using glyph_atlas::Cell;
-using glyph_atlas::Ink;
-using glyph_atlas::kCell;
-using glyph_atlas::kFixedSysHeight;
-using glyph_atlas::kSize;
+using namespace glyph_atlas;  // the atlas reader the glyph tests of both systems share
 
 GlyphAtlas Rasterize(const char* face, int32_t height) {
   GlyphAtlas a;

@@ -274,9 +274,9 @@ class Demo:
             command = [LOADER, RUNNER, "Z:" + os.path.realpath(exe).replace("/", "\\")]
         # A mark in the environment, which Windows hands on to the demo's
         # own process, finds that process under the runner.
-        self.mark = "BRIMEL_DEMO_RUN=%d-%d" % (os.getpid(), time.monotonic_ns())
-        env = dict(os.environ if env is None else env)
-        env[self.mark.split("=")[0]] = self.mark.split("=")[1]
+        mark = "%d-%d" % (os.getpid(), time.monotonic_ns())
+        self.mark = ("BRIMEL_DEMO_RUN=" + mark).encode()
+        env = dict(os.environ if env is None else env, BRIMEL_DEMO_RUN=mark)
         self.proc = subprocess.Popen(command, env=env)
         self.window = ""
 
@@ -292,7 +292,7 @@ class Demo:
                 with open("/proc/%s/cmdline" % entry, "rb") as f:
                     first = f.read().split(b"\0")[0].decode(errors="replace")
                 with open("/proc/%s/environ" % entry, "rb") as f:
-                    marked = self.mark.encode() in f.read().split(b"\0")
+                    marked = self.mark in f.read().split(b"\0")
             except OSError:
                 continue
             if marked and first.lower().endswith("test.exe"):

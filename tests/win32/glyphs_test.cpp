@@ -24,14 +24,7 @@
 namespace {
 
 using plat::GlyphAtlas;
-
-using glyph_atlas::At;
-using glyph_atlas::Box;
-using glyph_atlas::Cell;
-using glyph_atlas::Ink;
-using glyph_atlas::kCell;
-using glyph_atlas::kFixedSysHeight;
-using glyph_atlas::kSize;
+using namespace glyph_atlas;  // the atlas reader the glyph tests of both systems share
 
 // Two codes of one shape: the same advance and ink box, and coverage that
 // differs by less than a tenth of the ink.
