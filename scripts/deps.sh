@@ -22,8 +22,10 @@ if [ "${1:-}" = windows ]; then
   # scripts/vorbis-dlls.sh: apt-get source with Debian's archive key, xz
   # tarballs, Debian's patches, libvorbis's configure and make;
   # libvorbisfile3 (with libvorbis-dev) decodes the tests' reference.
+  # fonts-wine: Wine's own fonts, a bitmap face among them that the glyph
+  # tests load (only a recommendation of Wine's, so never there by itself).
   BRIMEL_PACKAGES=(
-    build-essential cmake g++-mingw-w64-x86-64 wine64
+    build-essential cmake g++-mingw-w64-x86-64 wine64 fonts-wine
     googletest libvorbis-dev libvorbisfile3
     debian-archive-keyring xz-utils patch make
     xvfb xdotool x11-xserver-utils imagemagick python3
@@ -37,12 +39,29 @@ for p in "${BRIMEL_PACKAGES[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+# The package manager's own progress (hundreds of lines) goes to a log under
+# the build folder; it is shown only when the install fails.
+cd "$(dirname "$0")/.."
+if [ "${1:-}" = windows ]; then
+  log=build-win/deps.log
+  echo "Installing ${#missing[@]} packages for the Windows build and its suite under Wine (mingw-w64, Wine, Xvfb, ...)"
+else
+  log=build/deps.log
+  echo "Installing ${#missing[@]} packages to build Brimel and run its demo and tests (compilers, SDL2, FreeType, Mesa, Xvfb, ...)"
+fi
+mkdir -p "$(dirname "$log")"
+echo "  ${missing[*]}" | fold -s -w 100 | sed "s/ *$//" | sed '2,$s/^/  /'
+echo "  (full output: $log)"
+
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 # Another install running at the same time (./demo.sh and ./test.sh started
 # together) holds the package lock: wait for it instead of failing.
 apt=(apt-get -o DPkg::Lock::Timeout=600)
-$SUDO "${apt[@]}" update -qq
-$SUDO "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+if ! { $SUDO "${apt[@]}" update &&
+       $SUDO "${apt[@]}" install -y --no-install-recommends "${missing[@]}"; } >"$log" 2>&1 </dev/null; then
+  cat "$log" >&2
+  echo "deps.sh: installing the packages failed (log: $log)" >&2
+  exit 1
+fi
