@@ -72,12 +72,14 @@ uint64_t ReadTrack(Reader r, std::vector<Timed>& out, std::vector<TempoChange>& 
     uint8_t b;
     if (!r.Vlq(delta) || !r.Byte(b)) break;
     tick += delta;
+    // Running status goes on across meta and system exclusive events. The
+    // file format says they cancel it, but files that go on without a new
+    // status byte are common, and players take the data as the old status's.
     if (b == 0xFF) {  // meta event
       uint8_t type;
       uint32_t len;
       const uint8_t* d = nullptr;
       if (!r.Byte(type) || !r.Vlq(len) || !(d = r.Take(len))) break;
-      running = 0;
       last = tick;
       if (type == 0x2F) break;  // end of track
       if (type == 0x51 && len >= 3)
@@ -88,7 +90,6 @@ uint64_t ReadTrack(Reader r, std::vector<Timed>& out, std::vector<TempoChange>& 
       uint32_t len;
       const uint8_t* d = nullptr;
       if (!r.Vlq(len) || !(d = r.Take(len))) break;
-      running = 0;
       last = tick;
       if (b == 0xF0 && len > 0 && d[len - 1] == 0xF7) --len;
       if (b == 0xF0 && len > 0) {

@@ -31,8 +31,9 @@ struct Song {
 // Reads a Standard MIDI File (format 0, 1 or 2; tracks of format 2 are played
 // together, as format 1) with its tempo map, at `rate` output frames per
 // second. Tolerates what players commonly tolerate: other chunks between the
-// tracks, a last track cut short or without its end-of-track mark (the track
-// then ends at its last whole event). False for data that is not a MIDI file
+// tracks, running status that goes on after a meta or system exclusive event,
+// a last track cut short or without its end-of-track mark (the track then
+// ends at its last whole event). False for data that is not a MIDI file
 // (no "MThd" header, no track, a zero division) and for a zero rate.
 bool Read(const uint8_t* data, size_t size, uint32_t rate, Song& song);
 

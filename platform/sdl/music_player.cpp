@@ -10,10 +10,15 @@
 // position go back. Formats whose position SDL_mixer cannot tell play once
 // and report their end, so the caller can start them again.
 //
-// Locking: everything the audio thread reads is in `shared`, guarded by
-// `sharedMutex`. The audio thread takes it inside SDL's audio lock (hooks and
-// effects run in the mixing pass), so the main thread never calls into SDL
-// while holding it.
+// The MIDI synthesizer's instruments take a few hundred milliseconds to load.
+// They load on a worker that starts with the output device (Prepare), so no
+// call on the main thread waits for them: a MIDI track played before they are
+// ready starts from its first event the moment they are.
+//
+// Locking: everything the audio thread and the loader read is in `shared`,
+// guarded by `sharedMutex`. The audio thread takes it inside SDL's audio lock
+// (hooks and effects run in the mixing pass), so the main thread never calls
+// into SDL while holding it.
 #include "platform/music_player.h"
 
 #include <SDL_mixer.h>
@@ -22,6 +27,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/messages.h"
@@ -39,15 +45,23 @@ struct Shared {
   // SDL_mixer's looping track whose passes are counted; null when none.
   Mix_Music* watched = nullptr;
   double lastPosition = 0;
-  // The MIDI track's renderer; null while none is open.
+  // The MIDI track's renderer; null while none is open or the synthesizer
+  // is not loaded yet.
   midi::Sequencer* sequencer = nullptr;
+  // The synthesizer, once the loader is done with it (null when it failed).
+  std::unique_ptr<midi::Sequencer> synth;
+  enum class Synth { NotStarted, Loading, Ready, Failed } synthState = Synth::NotStarted;
+  // The open MIDI track, and a play of it asked for while the synthesizer
+  // was loading.
+  const midi::Song* song = nullptr;
+  bool startPending = false;
 };
 Shared shared;
 
 // Main thread only.
 Mix_Music* music = nullptr;
 midi::Song song;
-std::unique_ptr<midi::Sequencer> sequencer;  // kept between MIDI tracks
+std::thread loader;  // loads the synthesizer
 bool midiTrack = false;
 uint16_t openDevice = 0;
 uint16_t lastDevice = 0;
@@ -102,6 +116,8 @@ void SDLCALL RenderMidi(void*, Uint8* stream, int len) {
   for (int i = 0; i < passes; ++i) PostEnd();
 }
 
+// Whether the file is meant as MIDI: it starts as one, or its name says so.
+// Such a file is ours to read; the decoders are never asked about it.
 bool IsMidiFile(const char* fileName, std::vector<uint8_t>& bytes) {
   FILE* f = std::fopen(fileName, "rb");
   if (!f) return false;
@@ -112,26 +128,60 @@ bool IsMidiFile(const char* fileName, std::vector<uint8_t>& bytes) {
     long size = std::ftell(f);
     std::fseek(f, 0, SEEK_SET);
     bytes.resize(size > 0 ? static_cast<size_t>(size) : 0);
-    midi = size > 0 && std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (size <= 0 || std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
   }
   std::fclose(f);
-  return midi;
+  if (midi) return true;
+  const char* dot = std::strrchr(fileName, '.');
+  if (!dot) return false;
+  for (const char* ext : {".mid", ".midi", ".rmi", ".kar"})
+    if (SDL_strcasecmp(dot, ext) == 0) return true;
+  return false;
 }
 
-// A MIDI file for our sequencer; false when it is not one it can play (the
-// file then goes to SDL_mixer as any other).
-bool OpenMidi(const char* fileName) {
-  std::vector<uint8_t> bytes;
+// Starts loading the synthesizer on a worker, once per device.
+void StartLoader() {
+  {
+    SharedLock lock(sharedMutex);
+    if (shared.synthState != Shared::Synth::NotStarted) return;
+    shared.synthState = Shared::Synth::Loading;
+  }
+  uint32_t rate = snd::DeviceRate();
+  loader = std::thread([rate] {
+    std::unique_ptr<midi::Sequencer> made = midi::Sequencer::Create(rate);
+    SharedLock lock(sharedMutex);
+    shared.synth = std::move(made);
+    shared.synthState = shared.synth ? Shared::Synth::Ready : Shared::Synth::Failed;
+    if (!shared.song) return;
+    if (shared.synth) {
+      shared.sequencer = shared.synth.get();
+      if (shared.startPending) shared.sequencer->Start(shared.song, shared.loop);
+    } else if (shared.startPending) {
+      // No instruments: the track that waited for them ends at once.
+      shared.loop = false;
+      PostEnd();
+    }
+    shared.startPending = false;
+  });
+}
+
+// A MIDI file for our sequencer; false when it cannot be played (not a MIDI
+// file our reader takes, or no instruments to play it with).
+bool OpenMidi(const std::vector<uint8_t>& bytes) {
   midi::Song read;
-  if (!IsMidiFile(fileName, bytes) || !midi::Read(bytes.data(), bytes.size(), snd::DeviceRate(), read))
-    return false;
-  if (!sequencer) sequencer = midi::Sequencer::Create(snd::DeviceRate());
-  if (!sequencer) return false;
+  if (bytes.empty() || !midi::Read(bytes.data(), bytes.size(), snd::DeviceRate(), read)) return false;
+  StartLoader();
+  {
+    SharedLock lock(sharedMutex);
+    if (shared.synthState == Shared::Synth::Failed) return false;
+  }
   song = std::move(read);
   {
     SharedLock lock(sharedMutex);
-    sequencer->Halt();
-    shared.sequencer = sequencer.get();
+    shared.song = &song;
+    shared.startPending = false;
+    shared.sequencer = shared.synth.get();
+    if (shared.sequencer) shared.sequencer->Halt();
   }
   Mix_HookMusic(RenderMidi, nullptr);
   return true;
@@ -142,6 +192,7 @@ void Halt() {
     SharedLock lock(sharedMutex);
     shared.armedDevice = 0;
     shared.watched = nullptr;
+    shared.startPending = false;
     if (shared.sequencer) shared.sequencer->Halt();
   }
   if (!midiTrack && Mix_PlayingMusic()) Mix_HaltMusic();
@@ -157,8 +208,11 @@ uint16_t Open(const char* fileName) {
   Mix_HookMusicFinished(MusicFinished);
   Mix_UnregisterEffect(MIX_CHANNEL_POST, WatchPasses);
   Mix_RegisterEffect(MIX_CHANNEL_POST, WatchPasses, nullptr, nullptr);
-  midiTrack = OpenMidi(fileName);
-  if (!midiTrack) {
+  std::vector<uint8_t> bytes;
+  if (IsMidiFile(fileName, bytes)) {
+    if (!OpenMidi(bytes)) return 0;
+    midiTrack = true;
+  } else {
     Mix_HookMusic(nullptr, nullptr);  // SDL_mixer's own music source
     music = Mix_LoadMUS(fileName);
     if (!music) return 0;
@@ -179,7 +233,10 @@ bool Play(uint16_t device, TWindowHandle notify, bool fromStart, bool loop) {
       shared.window = notify;
       shared.loop = loop;
       shared.armedDevice = device;
-      sequencer->Start(&song, loop);
+      if (shared.sequencer)
+        shared.sequencer->Start(&song, loop);
+      else
+        shared.startPending = true;  // starts when the synthesizer is ready
       return true;
     }
     // SDL_mixer loops by itself only where the decoder tells its position,
@@ -231,6 +288,7 @@ void Close(uint16_t device) {
     {
       SharedLock lock(sharedMutex);
       shared.sequencer = nullptr;
+      shared.song = nullptr;
     }
     Mix_HookMusic(nullptr, nullptr);
     song = midi::Song{};
@@ -246,17 +304,24 @@ bool IsPlaying(uint16_t device) {
   if (device == 0 || device != openDevice) return false;
   if (midiTrack) {
     SharedLock lock(sharedMutex);
-    return sequencer->Playing();
+    return shared.sequencer ? shared.sequencer->Playing() : shared.startPending;
   }
   return Mix_PlayingMusic() != 0;
 }
 
 uint16_t Current() { return openDevice; }
 
+void Prepare() {
+  if (snd::DeviceOpen()) StartLoader();
+}
+
 void Shutdown() {
   if (openDevice != 0) Close(openDevice);
   Mix_UnregisterEffect(MIX_CHANNEL_POST, WatchPasses);
-  sequencer.reset();
+  if (loader.joinable()) loader.join();
+  SharedLock lock(sharedMutex);
+  shared.synth.reset();
+  shared.synthState = Shared::Synth::NotStarted;
 }
 
 }  // namespace plat::music

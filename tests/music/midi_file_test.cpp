@@ -121,7 +121,14 @@ INSTANTIATE_TEST_SUITE_P(
                  File(Header(0, 1, 96), {Track({0, 0xF0, 5, 0x7E, 0x7F, 0x09, 0x01, 0xF7, 0, 0xFF, 0x03, 2, 'h', 'i',
                                                  48, 0x90, 60, 100})}),
                  {{0, 0xF0, 0}, {11025, 0x90, 60}},
-                 11025}),
+                 11025},
+        // Running status goes on after a meta event (a text) and after a
+        // system exclusive one, as common players take it.
+        ReadCase{"running_status_across_meta_and_sysex",
+                 File(Header(0, 1, 96), {Track({0, 0x90, 60, 100, 48, 0xFF, 0x01, 1, 'x', 0, 60, 0, 0, 0xF0, 2, 0x7D,
+                                                 0xF7, 48, 62, 100, 0, 0xFF, 0x2F, 0})}),
+                 {{0, 0x90, 60}, {11025, 0x90, 60}, {11025, 0xF0, 0}, {22050, 0x90, 62}},
+                 22050}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MidiFileTest, SystemExclusiveBodyIsKeptWithoutItsFrame) {
@@ -138,9 +145,8 @@ TEST(MidiFileTest, DamagedTracksEndAtTheirLastWholeEventAndOtherChunksArePassedO
   Bytes file = Header(1, 3, 96);
   Chunk(file, "MTrk", Track({0, 0x90, 60, 100, 96, 0x80, 60, 0, 0, 0xFF, 0x2F, 0}));
   Chunk(file, "XFIH", Track({1, 2, 3, 4}));
-  // A meta event ends the running status: the data byte after it has none
-  // to run on, and the track ends before it.
-  Chunk(file, "MTrk", Track({0, 0x90, 62, 100, 48, 0xFF, 0x01, 0, 0, 62, 0}));
+  // A system message that has no place in a file ends the track before it.
+  Chunk(file, "MTrk", Track({0, 0x90, 62, 100, 48, 0xF4, 0x80, 62, 0}));
   // The last track is cut in the middle of its second event.
   Chunk(file, "MTrk", Track({0, 0x90, 64, 100, 0x81, 0x40, 0x80, 64}));
   file.resize(file.size() - 1);

@@ -227,6 +227,55 @@ TEST_F(MusicTest, MidiPlaysThroughTheSoundfont) {
   EXPECT_GT(std::sqrt(energy / static_cast<double>(rec.size())), 100.0);
 }
 
+// Stopped before the instruments are ready (they load on a worker from the
+// moment the device opens): the song never starts once they are.
+TEST_F(MusicTest, MidiStoppedWhileTheInstrumentsLoadStaysSilent) {
+  Start();
+  snd_->PlayMusic(Fixture("notes.mid").c_str(), false);
+  EXPECT_TRUE(plat::music::IsPlaying(plat::music::Current()));
+  snd_->StopMusic();
+  ASSERT_TRUE(PlayedAhead(1.0));
+  EXPECT_EQ(plat::music::Current(), 0);
+  std::vector<int16_t> rec = Recording();
+  ASSERT_GT(rec.size(), 0u);
+  EXPECT_EQ(SilentFrames(rec, 0), rec.size() / 2);
+}
+
+// A file that is MIDI by its name or its header but that the reader refuses
+// is refused: no device, so no music and no notice, and nothing logged. No
+// other decoder is asked to play it.
+struct UnreadableCase {
+  const char* name;
+  std::string bytes;
+};
+
+class UnreadableMidiTest : public MusicTest, public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableMidiTest, IsRefused) {
+  const auto& [name, bytes] = GetParam();
+  Start();
+  std::vector<std::string> before = Log();
+  testing_support::WriteFile(name, bytes);
+  snd_->PlayMusic(name, true);
+  EXPECT_EQ(plat::music::Current(), 0);
+  ASSERT_TRUE(PlayedAhead(0.5));
+  EXPECT_EQ(Log(), before);
+  std::vector<int16_t> rec = Recording();
+  ASSERT_GT(rec.size(), 0u);
+  EXPECT_EQ(SilentFrames(rec, 0), rec.size() / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnreadableMidiTest,
+    ::testing::Values(UnreadableCase{"empty.mid", ""}, UnreadableCase{"text.MID", "not a song at all"},
+                      UnreadableCase{"wave.midi", testing_support::ReadFile(Fixture("short.wav"))},
+                      UnreadableCase{"header_only.wav", std::string("MThd\0\0\0\6\0\0\0\1\0\x60", 14)}),
+    [](const auto& info) {
+      std::string n;
+      for (char ch : std::string(info.param.name)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+      return n;
+    });
+
 // ---- Ogg data that cannot be played ----------------------------------------
 
 struct BadCase {
