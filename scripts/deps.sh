@@ -5,6 +5,8 @@
 # packages are installed.
 set -euo pipefail
 
+# llvm brings llvm-symbolizer: without it sanitizer reports have no names,
+# and the fuzzers' and sanitizers' suppressions, which match names, miss.
 BRIMEL_PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libfluidsynth-dev
@@ -15,7 +17,7 @@ BRIMEL_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-xserver-utils x11-utils imagemagick xfonts-base
   sox vorbis-tools lame python3
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev llvm
 )
 
 if [ "${1:-}" = windows ]; then
