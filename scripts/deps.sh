@@ -9,7 +9,7 @@ set -euo pipefail
 # and the fuzzers' and sanitizers' suppressions, which match names, miss.
 BRIMEL_PACKAGES=(
   build-essential cmake pkg-config
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libfluidsynth-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libfluidsynth-dev libsndfile1-dev libsoxr-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libvorbis-dev libvorbisfile3

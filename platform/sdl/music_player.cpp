@@ -1,13 +1,17 @@
-// Two kinds of track. MIDI files are played by our own sequencer through
-// FluidSynth (platform/sdl/midi_synth.h), hooked in as SDL_mixer's music source;
-// every other format is decoded by SDL_mixer.
+// Three kinds of track, each rendered by the player itself as SDL_mixer's
+// music source: MIDI files by our own sequencer through FluidSynth
+// (platform/sdl/midi_synth.h); sampled formats (WAV, FLAC, MP3, Ogg, ...)
+// decoded by libsndfile and resampled by libsoxr (platform/sdl/decoded_track.h).
+// Tracker modules (MOD, XM, S3M, IT, ...) alone are still decoded by
+// SDL_mixer.
 //
-// Looping happens on the audio thread, never through the main thread: SDL_mixer
-// loops its own decoders without a gap (Mix_PlayMusic with -1), and the
-// sequencer starts over at the frame of the last event. The end of each pass
-// is seen on the audio thread too: the sequencer counts its passes, and for
-// SDL_mixer's tracks a watcher after every mixing pass sees the decoder's
-// position go back. Formats whose position SDL_mixer cannot tell play once
+// Looping happens on the audio thread, never through the main thread: the
+// sequencer starts over at the frame of the last event, a decoded track goes
+// on into its next pass without a gap, and SDL_mixer loops its own decoders
+// (Mix_PlayMusic with -1). The end of each pass is seen on the audio thread
+// too: the sequencer and the decoded track count their passes to the frame;
+// for SDL_mixer's tracks a watcher after every mixing pass sees the decoder's
+// position go back. Modules whose position SDL_mixer cannot tell play once
 // and report their end, so the caller can start them again.
 //
 // The MIDI synthesizer's instruments take a few hundred milliseconds to load.
@@ -32,6 +36,7 @@
 
 #include "platform/messages.h"
 #include "platform/midi_file.h"
+#include "platform/sdl/decoded_track.h"
 #include "platform/sdl/midi_synth.h"
 #include "platform/sound_device.h"
 
@@ -55,14 +60,18 @@ struct Shared {
   // was loading.
   const midi::Song* song = nullptr;
   bool startPending = false;
+  // The open sampled track; null when none is.
+  DecodedTrack* decoded = nullptr;
 };
 Shared shared;
 
 // Main thread only.
-Mix_Music* music = nullptr;
-midi::Song song;
+enum class Kind { None, Midi, Decoded, Module };
+Kind kind = Kind::None;
+Mix_Music* music = nullptr;  // Kind::Module
+midi::Song song;             // Kind::Midi
+std::unique_ptr<DecodedTrack> decoded;  // Kind::Decoded
 std::thread loader;  // loads the synthesizer
-bool midiTrack = false;
 uint16_t openDevice = 0;
 uint16_t lastDevice = 0;
 bool atStart = true;
@@ -116,6 +125,29 @@ void SDLCALL RenderMidi(void*, Uint8* stream, int len) {
   for (int i = 0; i < passes; ++i) PostEnd();
 }
 
+// The decoded track's renderer, SDL_mixer's music source while one is open.
+void SDLCALL RenderDecoded(void*, Uint8* stream, int len) {
+  SharedLock lock(sharedMutex);
+  if (!shared.decoded) return;
+  int passes = shared.decoded->Render(reinterpret_cast<int16_t*>(stream), len / 4);
+  for (int i = 0; i < passes; ++i) PostEnd();
+}
+
+bool HasExtension(const char* fileName, std::initializer_list<const char*> extensions) {
+  const char* dot = std::strrchr(fileName, '.');
+  if (!dot) return false;
+  for (const char* ext : extensions)
+    if (SDL_strcasecmp(dot, ext) == 0) return true;
+  return false;
+}
+
+// Tracker modules, which SDL_mixer still decodes: chosen by name, as the
+// other decoders never see a file SDL_mixer might take for something else.
+bool IsModuleName(const char* fileName) {
+  return HasExtension(fileName, {".mod", ".xm", ".s3m", ".it", ".669", ".amf", ".dsm", ".far", ".gdm", ".imf",
+                                 ".med", ".mtm", ".okt", ".stm", ".stx", ".ult", ".uni", ".mptm"});
+}
+
 // Whether the file is meant as MIDI: it starts as one, or its name says so.
 // Such a file is ours to read; the decoders are never asked about it.
 bool IsMidiFile(const char* fileName, std::vector<uint8_t>& bytes) {
@@ -131,12 +163,7 @@ bool IsMidiFile(const char* fileName, std::vector<uint8_t>& bytes) {
     if (size <= 0 || std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
   }
   std::fclose(f);
-  if (midi) return true;
-  const char* dot = std::strrchr(fileName, '.');
-  if (!dot) return false;
-  for (const char* ext : {".mid", ".midi", ".rmi", ".kar"})
-    if (SDL_strcasecmp(dot, ext) == 0) return true;
-  return false;
+  return midi || HasExtension(fileName, {".mid", ".midi", ".rmi", ".kar"});
 }
 
 // Starts loading the synthesizer on a worker, once per device.
@@ -195,7 +222,36 @@ void Halt() {
     shared.startPending = false;
     if (shared.sequencer) shared.sequencer->Halt();
   }
-  if (!midiTrack && Mix_PlayingMusic()) Mix_HaltMusic();
+  if (decoded) decoded->Halt();
+  if (kind == Kind::Module && Mix_PlayingMusic()) Mix_HaltMusic();
+}
+
+// Arms the end notices for a play of `device` to `notify`. Shared lock held.
+void Arm(uint16_t device, TWindowHandle notify, bool loop) {
+  shared.window = notify;
+  shared.loop = loop;
+  shared.armedDevice = device;
+}
+
+bool PlayModule(uint16_t device, TWindowHandle notify, bool loop) {
+  // SDL_mixer loops by itself only where the decoder tells its position,
+  // as that is how the end of each pass is seen.
+  bool selfLoop = loop && Mix_GetMusicPosition(music) >= 0;
+  {
+    // Armed before the track starts, so even a track shorter than one
+    // mixing period reports its end.
+    SharedLock lock(sharedMutex);
+    Arm(device, notify, selfLoop);
+    shared.watched = selfLoop ? music : nullptr;
+    shared.lastPosition = 0;
+  }
+  if (Mix_PlayMusic(music, selfLoop ? -1 : 0) != 0) {
+    SharedLock lock(sharedMutex);
+    shared.armedDevice = 0;
+    shared.watched = nullptr;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -211,11 +267,21 @@ uint16_t Open(const char* fileName) {
   std::vector<uint8_t> bytes;
   if (IsMidiFile(fileName, bytes)) {
     if (!OpenMidi(bytes)) return 0;
-    midiTrack = true;
-  } else {
+    kind = Kind::Midi;
+  } else if (IsModuleName(fileName)) {
     Mix_HookMusic(nullptr, nullptr);  // SDL_mixer's own music source
     music = Mix_LoadMUS(fileName);
     if (!music) return 0;
+    kind = Kind::Module;
+  } else {
+    decoded = DecodedTrack::Open(fileName, snd::DeviceRate());
+    if (!decoded) return 0;
+    {
+      SharedLock lock(sharedMutex);
+      shared.decoded = decoded.get();
+    }
+    Mix_HookMusic(RenderDecoded, nullptr);
+    kind = Kind::Decoded;
   }
   lastDevice = static_cast<uint16_t>(lastDevice == UINT16_MAX ? 1 : lastDevice + 1);
   openDevice = lastDevice;
@@ -228,35 +294,15 @@ bool Play(uint16_t device, TWindowHandle notify, bool fromStart, bool loop) {
   if (fromStart || atStart) {
     Halt();
     atStart = false;
-    if (midiTrack) {
-      SharedLock lock(sharedMutex);
-      shared.window = notify;
-      shared.loop = loop;
-      shared.armedDevice = device;
-      if (shared.sequencer)
-        shared.sequencer->Start(&song, loop);
-      else
-        shared.startPending = true;  // starts when the synthesizer is ready
-      return true;
-    }
-    // SDL_mixer loops by itself only where the decoder tells its position,
-    // as that is how the end of each pass is seen.
-    bool selfLoop = loop && Mix_GetMusicPosition(music) >= 0;
-    {
-      // Armed before the track starts, so even a track shorter than one
-      // mixing period reports its end.
-      SharedLock lock(sharedMutex);
-      shared.window = notify;
-      shared.loop = selfLoop;
-      shared.armedDevice = device;
-      shared.watched = selfLoop ? music : nullptr;
-      shared.lastPosition = 0;
-    }
-    if (Mix_PlayMusic(music, selfLoop ? -1 : 0) != 0) {
-      SharedLock lock(sharedMutex);
-      shared.armedDevice = 0;
-      shared.watched = nullptr;
-      return false;
+    if (kind == Kind::Module) return PlayModule(device, notify, loop);
+    SharedLock lock(sharedMutex);
+    Arm(device, notify, loop);
+    if (kind == Kind::Decoded) {
+      decoded->Start(loop);
+    } else if (shared.sequencer) {
+      shared.sequencer->Start(&song, loop);
+    } else {
+      shared.startPending = true;  // starts when the synthesizer is ready
     }
     return true;
   }
@@ -284,25 +330,27 @@ bool SeekToStart(uint16_t device) {
 void Close(uint16_t device) {
   if (device == 0 || device != openDevice) return;
   Halt();
-  if (midiTrack) {
-    {
-      SharedLock lock(sharedMutex);
-      shared.sequencer = nullptr;
-      shared.song = nullptr;
-    }
-    Mix_HookMusic(nullptr, nullptr);
-    song = midi::Song{};
-    midiTrack = false;
-  } else {
-    Mix_FreeMusic(music);
-    music = nullptr;
+  {
+    SharedLock lock(sharedMutex);
+    shared.sequencer = nullptr;
+    shared.song = nullptr;
+    shared.decoded = nullptr;
   }
+  // After the audio thread lets go of the sources: SDL_mixer calls its hook
+  // under its audio lock, which Mix_HookMusic takes.
+  Mix_HookMusic(nullptr, nullptr);
+  if (kind == Kind::Module) Mix_FreeMusic(music);
+  music = nullptr;
+  song = midi::Song{};
+  decoded.reset();
+  kind = Kind::None;
   openDevice = 0;
 }
 
 bool IsPlaying(uint16_t device) {
   if (device == 0 || device != openDevice) return false;
-  if (midiTrack) {
+  if (kind == Kind::Decoded) return decoded->Playing();
+  if (kind == Kind::Midi) {
     SharedLock lock(sharedMutex);
     return shared.sequencer ? shared.sequencer->Playing() : shared.startPending;
   }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -179,6 +180,156 @@ INSTANTIATE_TEST_SUITE_P(
                       LoopCase{"ogg_player_busy", "loop441.ogg", "loop.oga", Reference::Ogg, 22050, true, 150},
                       LoopCase{"ogg_stream_idle", "loop441.ogg", "loop.ogg", Reference::Ogg, 22050, false, 0},
                       LoopCase{"ogg_stream_busy", "loop441.ogg", "loop.ogg", Reference::Ogg, 22050, false, 150}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- other rates, depths and channel counts ----------------------------------
+
+// Runs a shell command in the working folder (sox and flac make the files).
+void Shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
+
+// Pearson correlation of the left channels of a[af, af + n) and b[bf, bf + n).
+double Correlation(const std::vector<int16_t>& a, size_t af, const std::vector<int16_t>& b, size_t bf, size_t n) {
+  double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+  for (size_t i = 0; i < n; ++i) {
+    double x = a[(af + i) * 2], y = b[(bf + i) * 2];
+    sa += x, sb += y, saa += x * x, sbb += y * y, sab += x * y;
+  }
+  double cov = sab - sa * sb / static_cast<double>(n);
+  double va = saa - sa * sa / static_cast<double>(n), vb = sbb - sb * sb / static_cast<double>(n);
+  return va > 0 && vb > 0 ? cov / std::sqrt(va * vb) : 0;
+}
+
+// The lag in [-range, range] at which rec from `at` + lag is most like ref's
+// frames [from, from + n).
+long BestLag(const std::vector<int16_t>& rec, size_t at, const std::vector<int16_t>& ref, size_t from, size_t n,
+             long range) {
+  long best = 0;
+  double likeness = -2;
+  for (long lag = -range; lag <= range; ++lag) {
+    double c = Correlation(rec, static_cast<size_t>(static_cast<long>(at) + lag), ref, from, n);
+    if (c > likeness) likeness = c, best = lag;
+  }
+  return best;
+}
+
+struct FormatCase {
+  const char* name;
+  const char* sox;  // sox's output options and file name for the source
+  double rate;
+};
+
+class OtherFormatTest : public MusicLoopTest, public ::testing::WithParamInterface<FormatCase> {};
+
+// A sweep of 2 s in every channel, at the file's rate, depth and channel
+// count, played once. Against sox's very-high-quality resampling of the same
+// file, each second correlates at 0.999 or better at one lag for the whole
+// file (no drift), the track lasts the file's length at the device rate and
+// loses nothing at the end, and its one notice comes after it.
+TEST_P(OtherFormatTest, PlaysTheWholeFileInTimeAndReportsItsEnd) {
+  const FormatCase& c = GetParam();
+  const std::string file = std::string(c.sox).substr(std::string(c.sox).rfind(' ') + 1);
+  Shell("sox -n " + std::string(c.sox) + " synth 2 sine 300-3000 vol 0.5 2>/dev/null");
+  Shell("sox " + file + " -t raw -e signed -b 16 -c 2 ref.raw remix 1 1 rate -v 44100 2>/dev/null");
+  std::vector<int16_t> ref = ReadPcm("ref.raw");
+  const size_t frames = static_cast<size_t>(std::llround(2 * kRate));
+  ASSERT_NEAR(static_cast<double>(ref.size() / 2), static_cast<double>(frames), 2);
+
+  uint64_t at = PlayAndRun(file, false, 2.6);
+  uint16_t device = plat::music::Current();
+  ASSERT_NE(device, 0) << "refused";
+  EXPECT_FALSE(plat::music::IsPlaying(device));
+  std::vector<int16_t> rec = Finish();
+  size_t start = FirstSound(rec, static_cast<size_t>(at));
+  ASSERT_LT((start + frames + 4410) * 2, rec.size()) << "no sound, or not the whole file";
+  // The sweep begins at a zero crossing, so the first sound may come a
+  // frame or two into it: the lag says where the file's frame 0 is.
+  long lag = BestLag(rec, start, ref, 0, 4410, 8);
+  size_t zero = static_cast<size_t>(static_cast<long>(start) + lag);
+  for (size_t second = 0; second < 2; ++second) {
+    size_t from = second * 44100 + 1000;
+    EXPECT_GE(Correlation(rec, zero + from, ref, from, 40000), 0.999) << "second " << second;
+    EXPECT_EQ(BestLag(rec, zero + from, ref, from, 4410, 8), 0) << "drift in second " << second;
+  }
+  // The last frames are there, and nothing after them.
+  EXPECT_GE(Correlation(rec, zero + frames - 2000, ref, frames - 2000, 1990), 0.99) << "the end is lost";
+  EXPECT_GE(SilentFrames(rec, zero + frames + 2), 4000u) << "sound after the end";
+  ASSERT_EQ(program.notices.size(), 1u);
+  EXPECT_EQ(program.notices[0], device);
+  EXPECT_GE(program.noticeAt[0] + 1024, static_cast<uint64_t>(zero + frames)) << "the notice came before the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OtherFormatTest,
+    ::testing::Values(FormatCase{"flac_8bit_44100_mono", "-r 44100 -c 1 -b 8 a.flac", 44100},
+                      FormatCase{"flac_22050_stereo", "-r 22050 -c 2 -b 16 a.flac", 22050},
+                      FormatCase{"wav_35467_mono", "-r 35467 -c 1 -b 16 a.wav", 35467},
+                      FormatCase{"flac_24bit_39000_stereo", "-r 39000 -c 2 -b 24 a.flac", 39000},
+                      FormatCase{"wav_48000_stereo", "-r 48000 -c 2 -b 16 a.wav", 48000},
+                      FormatCase{"flac_24bit_96000_stereo", "-r 96000 -c 2 -b 24 a.flac", 96000},
+                      FormatCase{"wav_8bit_8000_mono", "-r 8000 -c 1 -b 8 a.wav", 8000},
+                      FormatCase{"wav_float_44100_6ch", "-r 44100 -c 6 -e floating-point -b 32 a.wav", 44100},
+                      FormatCase{"wav_32bit_44100_8ch", "-r 44100 -c 8 -b 32 a.wav", 44100}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A looping 22.05 kHz file: every pass lasts exactly twice its frames, so
+// each pass repeats the one before it frame for frame (the resampler runs on
+// across the seam, so only the frames near a seam may differ in the last
+// bit).
+TEST_F(MusicLoopTest, ResampledLoopPassesLastExactlyTheFileAtTheDeviceRate) {
+  Shell("sox -n -r 22050 -c 2 -b 16 loop.flac synth 0.3 sine 300-3000 vol 0.5 2>/dev/null");
+  const size_t pass = 2 * 6615;
+  uint64_t at = PlayAndRun("loop.flac", true, 4.5 * pass / kRate + 0.2);
+  std::vector<int16_t> rec = Finish();
+  size_t start = FirstSound(rec, static_cast<size_t>(at));
+  ASSERT_LT((start + 4 * pass) * 2, rec.size());
+  for (size_t k = 1; k <= 3; ++k) {
+    int worst = 0;
+    for (size_t f = 500; f + 500 < pass; ++f)
+      worst = std::max(worst, std::abs(rec[(start + k * pass + f) * 2] - rec[(start + f) * 2]));
+    EXPECT_LE(worst, 2) << "pass " << k << " is not the first one again";
+  }
+  EXPECT_GE(program.notices.size(), 3u);
+  EXPECT_LE(program.notices.size(), 5u);
+}
+
+// Files whose header the decoder cannot trust: refused at the open (no music,
+// no notice) or played as far as they decode and then ended with a notice;
+// never a crash or a track that plays nothing while it says it plays.
+struct DamagedCase {
+  const char* name;
+  const char* make;  // shell command that leaves the file `bad` in the working folder
+};
+
+class DamagedMusicTest : public MusicLoopTest, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedMusicTest, IsRefusedOrEndsWithItsNotice) {
+  Shell(GetParam().make);
+  uint64_t at = PlayAndRun("bad", false, 1.5);
+  uint16_t device = plat::music::Current();
+  std::vector<int16_t> rec = Finish();
+  if (device == 0) {
+    EXPECT_TRUE(program.notices.empty());
+    EXPECT_EQ(SilentFrames(rec, static_cast<size_t>(at)), rec.size() / 2 - at) << "refused, yet it sounds";
+  } else {
+    EXPECT_EQ(program.notices.size(), 1u) << "accepted, yet it never ended";
+  }
+}
+
+// STREAMINFO at bytes 8-41 of a FLAC file: byte 20 holds the channel count
+// less one in its bits 3-1; byte 21's low 4 bits and bytes 22-25 the frames.
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedMusicTest,
+    ::testing::Values(
+        DamagedCase{"flac_declares_5_channels_frames_carry_1",
+                    "sox -n -r 44100 -c 1 -b 16 a.flac synth 0.5 sine 441 && python3 -c \"import sys; "
+                    "d=bytearray(open('a.flac','rb').read()); d[20]=(d[20]&0xF1)|(4<<1); open('bad','wb').write(d)\""},
+        DamagedCase{"flac_declares_more_frames_than_it_has",
+                    "sox -n -r 44100 -c 1 -b 16 a.flac synth 0.5 sine 441 && python3 -c \"import sys; "
+                    "d=bytearray(open('a.flac','rb').read()); d[22:26]=b'\\x7f\\xff\\xff\\xff'; "
+                    "open('bad','wb').write(d)\""},
+        DamagedCase{"flac_cut_in_half", "sox -n -r 44100 -c 2 -b 16 a.flac synth 1 sine 441 && head -c 20000 a.flac > bad"},
+        DamagedCase{"wav_header_only", "sox -n -r 44100 -c 2 -b 16 a.wav synth 1 sine 441 && head -c 44 a.wav > bad"},
+        DamagedCase{"empty", ": > bad"}, DamagedCase{"text", "echo not a sound at all > bad"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- MIDI ------------------------------------------------------------------
