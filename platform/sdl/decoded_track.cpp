@@ -96,10 +96,11 @@ struct DecodedTrack::Impl {
     atEnd = false;
   }
 
-  // Worker: the output frames where `input` file frames end.
+  // The output frames where `input` file frames end.
   uint64_t OutputAt(uint64_t input) const {
-    return resampler ? static_cast<uint64_t>(std::llround(static_cast<double>(input) * ratio)) : input;
+    return ratio != 1 ? static_cast<uint64_t>(std::llround(static_cast<double>(input) * ratio)) : input;
   }
+  uint64_t PassFrames() const { return OutputAt(static_cast<uint64_t>(info.frames)); }
 
   // Worker: `frames` stereo frames of `stereo` through the resampler (or
   // not) onto `made`; null input flushes the resampler.
@@ -150,12 +151,13 @@ struct DecodedTrack::Impl {
   }
 
   // Worker, at the end of a pass: goes on into the next (looping, and the
-  // pass had frames), else flushes the resampler and ends the track exactly
+  // pass gave at least one output frame: a pass of none would spin the
+  // worker and flood the program with notices), else flushes the resampler and ends the track exactly
   // where its frames end. Returns the output frame where the pass ends, and
   // whether the track ends there.
   uint64_t Continue(bool looping, bool& last) {
     uint64_t passEnd = OutputAt(madeInput);
-    last = !looping || passInput == 0;
+    last = !looping || passInput == 0 || passEnd == lastPassEnd;
     if (last) {
       Emit(nullptr, 0);
       // Exactly the pass's length: pad what the flush left short, drop what
@@ -253,6 +255,7 @@ std::unique_ptr<DecodedTrack> DecodedTrack::Open(const char* fileName, uint32_t 
     impl->resampler = soxr_create(info.samplerate, deviceRate, 2, &error, &io, &quality, nullptr);
     if (error || !impl->resampler) return nullptr;
   }
+  if (impl->PassFrames() == 0) return nullptr;  // shorter than one output frame
   impl->inChunk = static_cast<size_t>(std::clamp(kOutChunk / impl->ratio, 16.0, 8192.0));
   impl->in.resize(impl->inChunk * static_cast<size_t>(info.channels));
   impl->stereo.resize(2 * impl->inChunk);
@@ -343,6 +346,6 @@ bool DecodedTrack::Playing() const {
 
 uint32_t DecodedTrack::FileRate() const { return static_cast<uint32_t>(impl_->info.samplerate); }
 int DecodedTrack::FileChannels() const { return impl_->info.channels; }
-uint64_t DecodedTrack::PassFrames() const { return impl_->OutputAt(static_cast<uint64_t>(impl_->info.frames)); }
+uint64_t DecodedTrack::PassFrames() const { return impl_->PassFrames(); }
 
 }  // namespace plat::music

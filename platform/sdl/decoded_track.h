@@ -15,9 +15,10 @@
 // full-scale input cannot clip.
 //
 // What the decoder cannot trust is refused at the open: a file it cannot
-// read, no frames, a rate outside 1 Hz-768 kHz, or more than eight channels.
-// A file that fails part-way plays what decoded and then ends there, with its
-// end reported like any other.
+// read, shorter than one output frame, a rate outside 1-768 kHz, or more
+// than eight channels. A file that fails part-way plays what decoded and then
+// ends there, with its end reported like any other; so does a looping file
+// whose pass no longer gives an output frame.
 #ifndef BRIMEL_PLATFORM_SDL_DECODED_TRACK_H
 #define BRIMEL_PLATFORM_SDL_DECODED_TRACK_H
 

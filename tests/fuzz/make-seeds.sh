@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Writes the seed corpora of the shader, picture, Ogg and MIDI fuzz targets (the TGA
+# Writes the seed corpora of the shader, picture, Ogg, music and MIDI fuzz targets (the TGA
 # seeds come from make-tga-seeds.py). Needs python3, ImageMagick's convert,
 # sox and oggenc. Seeds are kept small: the fuzzer grows them itself.
 set -euo pipefail
 cd "$(dirname "$0")/corpus"
-mkdir -p shader picture ogg
+mkdir -p shader picture ogg music
 
 # Shader texts. The first byte chooses the name filter: '1' none, '0' the name
 # that follows, ended by a zero byte.
@@ -94,3 +94,21 @@ PY
 
 # picture/huge_claim.gif is not made here: kept from a fuzzing run, a 7 kB
 # GIF whose image claims more than 100 million pixels its data cannot deliver.
+
+# Music by name: a few milliseconds in each container and encoding the
+# decoder takes, and FLAC headers that disagree with their frames (five
+# channels declared over frames of one; more frames declared than there are).
+sox -n -r 22050 -c 1 -b 16 music/mono.wav synth 0.01 sine 441
+sox -n -r 44100 -c 8 -e floating-point -b 32 music/float8.wav synth 0.002 sine 441
+sox -n -r 48000 -c 2 -b 8 music/stereo8.flac synth 0.01 sine 441 vol 0.5
+sox -n -r 44100 -c 1 -b 16 -t wav - synth 0.03 sine 441 | lame --quiet - music/mono.mp3
+sox -n -r 44100 -c 2 music/stereo.ogg synth 0.01 sine 441
+python3 - <<'PY'
+d = bytearray(open('music/stereo8.flac', 'rb').read())
+five = bytearray(d)
+five[20] = (five[20] & 0xF1) | (4 << 1)
+open('music/five_declared.flac', 'wb').write(five)
+long = bytearray(d)
+long[22:26] = b'\x7f\xff\xff\xff'
+open('music/frames_declared.flac', 'wb').write(long)
+PY
