@@ -93,6 +93,15 @@ uint32_t BufferBytes(Buffer* buffer);
 // 0 removes it. The mixer only signals; it never calls back into other code.
 void SetNotifications(Buffer* buffer, const uint32_t* offsets, int count, AutoResetEvent* event);
 
+// Music that the player renders itself plays beside the buffers: the source
+// writes `frames` frames of interleaved signed 16-bit stereo at the device
+// rate into `out` (silence where it has nothing) at the start of every
+// mixing pass, on the audio thread, and the buffers are mixed over it. Null
+// takes it away; once that call returns, the old source is never called
+// again. The master volume of the buffers does not touch it.
+using MusicSource = void (*)(int16_t* out, int frames);
+void SetMusicSource(MusicSource source);
+
 // Mixes every playing buffer into `frames` frames of interleaved signed 16-bit
 // output at the device's rate and channel count, adding to what is there, as
 // the audio thread does. For benchmarks of the mixing cost.

@@ -81,6 +81,10 @@ struct Device {
   std::vector<Buffer*> live;
   std::vector<float> scratch;  // kMixBlock stereo frames
   std::atomic<uint64_t> mixed{0};
+  // The music source, behind a lock of its own: the source takes the music
+  // player's lock, which the player holds while it calls into the buffers.
+  std::mutex musicMutex;
+  MusicSource music = nullptr;
 };
 
 Device& Dev() {
@@ -235,6 +239,10 @@ void MixLocked(Device& d, int16_t* out, int frames) {
 // The stream's fill: runs on its audio thread.
 void Fill(int16_t* out, int frames) {
   Device& d = Dev();
+  {
+    std::lock_guard<std::mutex> lock(d.musicMutex);
+    if (d.music) d.music(out, frames);
+  }
   {
     std::lock_guard<std::mutex> lock(d.mutex);
     MixLocked(d, out, frames);
@@ -493,6 +501,12 @@ void SetNotifications(Buffer* b, const uint32_t* offsets, int count, AutoResetEv
   b->notify.swap(list);
   b->event = b->notify.empty() ? nullptr : event;
   // `list` (the old set) is freed after the mutex is released.
+}
+
+void SetMusicSource(MusicSource source) {
+  Device& d = Dev();
+  std::lock_guard<std::mutex> lock(d.musicMutex);
+  d.music = source;
 }
 
 void MixInto(int16_t* out, int frames) {

@@ -9,8 +9,8 @@
 
 namespace plat::snd::stream {
 
-// Adds `frames` frames of the mix to `out` (which the stream has filled with
-// its own sound or with silence). Called on the audio thread only.
+// Writes `frames` frames of the mix to `out`, which the stream has filled
+// with silence. Called on the audio thread only.
 using Fill = void (*)(int16_t* out, int frames);
 
 // Whether the system's audio can be started at all.

@@ -5,11 +5,13 @@
 # packages are installed.
 set -euo pipefail
 
+# libsdl2-mixer-dev: the bare reference of the mixing benchmark (bench/sound).
 # llvm brings llvm-symbolizer: without it sanitizer reports have no names,
 # and the fuzzers' and sanitizers' suppressions, which match names, miss.
 BRIMEL_PACKAGES=(
   build-essential cmake pkg-config
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libfluidsynth-dev libsndfile1-dev libsoxr-dev
+  libsdl2-dev libsdl2-image-dev libfluidsynth-dev libsndfile1-dev libopenmpt-dev libsoxr-dev
+  libsdl2-mixer-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libvorbis-dev libvorbisfile3

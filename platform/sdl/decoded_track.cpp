@@ -1,12 +1,15 @@
 #include "platform/sdl/decoded_track.h"
 
+#include <libopenmpt/libopenmpt.h>
 #include <sndfile.h>
 #include <soxr.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -40,12 +43,101 @@ const std::vector<Weight> kLayouts[kMaxChannels + 1] = {
 
 int16_t ToS16(float x) { return static_cast<int16_t>(std::lrint(std::clamp(x * 32768.0f, -32768.0f, 32767.0f))); }
 
+// Where the frames come from: interleaved float frames of the file's channel
+// count at its rate, from the first frame on.
+class Source {
+ public:
+  virtual ~Source() = default;
+  // Up to `frames` frames into `out`; fewer only at the end (or where the
+  // decoder fails).
+  virtual size_t Read(float* out, size_t frames) = 0;
+  virtual void Rewind() = 0;
+  int rate = 0;
+  int channels = 0;
+  int64_t frames = 0;  // as the header gives it
+};
+
+class SoundFile : public Source {
+ public:
+  static std::unique_ptr<Source> Open(const char* fileName) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(fileName, SFM_READ, &info);
+    if (!file) return nullptr;
+    auto s = std::make_unique<SoundFile>();
+    s->file_ = file;
+    s->rate = info.samplerate;
+    s->channels = info.channels;
+    s->frames = info.frames;
+    return s;
+  }
+  ~SoundFile() override { sf_close(file_); }
+  size_t Read(float* out, size_t n) override {
+    sf_count_t got = sf_readf_float(file_, out, static_cast<sf_count_t>(n));
+    return got > 0 ? static_cast<size_t>(got) : 0;
+  }
+  void Rewind() override { sf_seek(file_, 0, SEEK_SET); }
+
+ private:
+  SNDFILE* file_ = nullptr;
+};
+
+// Tracker modules, rendered by libopenmpt straight at the device rate.
+class Module : public Source {
+ public:
+  static std::unique_ptr<Source> Open(const char* fileName, uint32_t deviceRate) {
+    std::vector<char> bytes;
+    if (FILE* f = std::fopen(fileName, "rb")) {
+      char block[65536];
+      size_t n;
+      while ((n = std::fread(block, 1, sizeof block, f)) > 0 && bytes.size() < kMaxModuleBytes)
+        bytes.insert(bytes.end(), block, block + n);
+      std::fclose(f);
+    }
+    if (bytes.empty() || bytes.size() >= kMaxModuleBytes) return nullptr;
+    openmpt_module* module = openmpt_module_create_from_memory2(
+        bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore, nullptr, nullptr,
+        nullptr, nullptr);
+    if (!module) return nullptr;
+    auto s = std::make_unique<Module>();
+    s->module_ = module;
+    s->rate = static_cast<int>(deviceRate);
+    s->channels = 2;
+    s->frames = static_cast<int64_t>(std::llround(openmpt_module_get_duration_seconds(module) * deviceRate));
+    return s;
+  }
+  ~Module() override { openmpt_module_destroy(module_); }
+  size_t Read(float* out, size_t n) override {
+    size_t done = 0;
+    while (done < n) {
+      size_t got = openmpt_module_read_interleaved_float_stereo(module_, rate, n - done, out + 2 * done);
+      if (got == 0) break;
+      done += got;
+    }
+    return done;
+  }
+  void Rewind() override { openmpt_module_set_position_seconds(module_, 0.0); }
+
+ private:
+  static constexpr size_t kMaxModuleBytes = 64u << 20;
+  openmpt_module* module_ = nullptr;
+};
+
+// Tracker modules are known by name: libsndfile would refuse them, and no
+// test of their bytes is as sure as the name a program gave its file.
+bool IsModuleName(const char* fileName) {
+  const char* dot = std::strrchr(fileName, '.');
+  if (!dot) return false;
+  for (const char* ext : {".mod", ".xm", ".s3m", ".it", ".669", ".amf", ".dsm", ".far", ".gdm", ".imf", ".med",
+                          ".mtm", ".okt", ".stm", ".stx", ".ult", ".uni", ".mptm"})
+    if (strcasecmp(dot, ext) == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 struct DecodedTrack::Impl {
   // Fixed at the open.
-  SNDFILE* file = nullptr;
-  SF_INFO info{};
+  std::unique_ptr<Source> source;
   uint32_t deviceRate = 0;
   double ratio = 1;           // output frames per file frame
   soxr_t resampler = nullptr;  // null when the rates are the same
@@ -85,12 +177,11 @@ struct DecodedTrack::Impl {
     wake.notify_all();
     if (worker.joinable()) worker.join();
     if (resampler) soxr_delete(resampler);
-    if (file) sf_close(file);
   }
 
   // Worker: back to the first frame of the file.
   void Rewind() {
-    sf_seek(file, 0, SEEK_SET);
+    source->Rewind();
     if (resampler) soxr_clear(resampler);
     madeInput = madeOutput = passInput = lastPassEnd = 0;
     atEnd = false;
@@ -100,7 +191,7 @@ struct DecodedTrack::Impl {
   uint64_t OutputAt(uint64_t input) const {
     return ratio != 1 ? static_cast<uint64_t>(std::llround(static_cast<double>(input) * ratio)) : input;
   }
-  uint64_t PassFrames() const { return OutputAt(static_cast<uint64_t>(info.frames)); }
+  uint64_t PassFrames() const { return OutputAt(static_cast<uint64_t>(source->frames)); }
 
   // Worker: `frames` stereo frames of `stereo` through the resampler (or
   // not) onto `made`; null input flushes the resampler.
@@ -131,10 +222,9 @@ struct DecodedTrack::Impl {
   // atEnd and makes nothing more until Continue says what follows.
   void Decode() {
     if (atEnd) return;
-    sf_count_t n = sf_readf_float(file, in.data(), static_cast<sf_count_t>(inChunk));
-    if (n < 0) n = 0;
-    const int channels = info.channels;
-    for (sf_count_t f = 0; f < n; ++f) {
+    size_t n = source->Read(in.data(), inChunk);
+    const int channels = source->channels;
+    for (size_t f = 0; f < n; ++f) {
       const float* frame = &in[static_cast<size_t>(f) * channels];
       float l = 0, r = 0;
       for (int c = 0; c < channels; ++c) {
@@ -144,10 +234,10 @@ struct DecodedTrack::Impl {
       stereo[2 * f] = l * scale;
       stereo[2 * f + 1] = r * scale;
     }
-    Emit(stereo.data(), static_cast<size_t>(n));
-    madeInput += static_cast<uint64_t>(n);
-    passInput += static_cast<uint64_t>(n);
-    if (static_cast<size_t>(n) < inChunk) atEnd = true;
+    Emit(stereo.data(), n);
+    madeInput += n;
+    passInput += n;
+    if (n < inChunk) atEnd = true;
   }
 
   // Worker, at the end of a pass: goes on into the next (looping, and the
@@ -169,7 +259,7 @@ struct DecodedTrack::Impl {
       }
       madeOutput = passEnd;
     } else {
-      sf_seek(file, 0, SEEK_SET);
+      source->Rewind();
       passInput = 0;
       atEnd = false;
     }
@@ -233,11 +323,11 @@ struct DecodedTrack::Impl {
 std::unique_ptr<DecodedTrack> DecodedTrack::Open(const char* fileName, uint32_t deviceRate) {
   if (!fileName || deviceRate == 0) return nullptr;
   auto impl = std::make_unique<Impl>();
-  impl->file = sf_open(fileName, SFM_READ, &impl->info);
-  if (!impl->file) return nullptr;
-  const SF_INFO& info = impl->info;
-  if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate < static_cast<int>(kMinRate) ||
-      info.samplerate > static_cast<int>(kMaxRate) || info.frames <= 0)
+  impl->source = IsModuleName(fileName) ? Module::Open(fileName, deviceRate) : SoundFile::Open(fileName);
+  if (!impl->source) return nullptr;
+  const Source& info = *impl->source;
+  if (info.channels < 1 || info.channels > kMaxChannels || info.rate < static_cast<int>(kMinRate) ||
+      info.rate > static_cast<int>(kMaxRate) || info.frames <= 0)
     return nullptr;
   impl->deviceRate = deviceRate;
   impl->layout = kLayouts[info.channels];
@@ -247,12 +337,12 @@ std::unique_ptr<DecodedTrack> DecodedTrack::Open(const char* fileName, uint32_t 
     right += w.right;
   }
   impl->scale = info.channels <= 2 ? 1.0f : 1.0f / std::max(left, right);
-  if (static_cast<uint32_t>(info.samplerate) != deviceRate) {
-    impl->ratio = static_cast<double>(deviceRate) / info.samplerate;
+  if (static_cast<uint32_t>(info.rate) != deviceRate) {
+    impl->ratio = static_cast<double>(deviceRate) / info.rate;
     soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
     soxr_error_t error = nullptr;
-    impl->resampler = soxr_create(info.samplerate, deviceRate, 2, &error, &io, &quality, nullptr);
+    impl->resampler = soxr_create(info.rate, deviceRate, 2, &error, &io, &quality, nullptr);
     if (error || !impl->resampler) return nullptr;
   }
   if (impl->PassFrames() == 0) return nullptr;  // shorter than one output frame
@@ -344,8 +434,8 @@ bool DecodedTrack::Playing() const {
   return impl_->started && impl_->head < impl_->end;
 }
 
-uint32_t DecodedTrack::FileRate() const { return static_cast<uint32_t>(impl_->info.samplerate); }
-int DecodedTrack::FileChannels() const { return impl_->info.channels; }
+uint32_t DecodedTrack::FileRate() const { return static_cast<uint32_t>(impl_->source->rate); }
+int DecodedTrack::FileChannels() const { return impl_->source->channels; }
 uint64_t DecodedTrack::PassFrames() const { return impl_->PassFrames(); }
 
 }  // namespace plat::music

@@ -1,11 +1,14 @@
 #include "platform/sdl/midi_synth.h"
 
-#include <SDL_mixer.h>
 #include <fluidsynth.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
+#include <string>
 
 namespace plat::midi {
 
@@ -15,8 +18,17 @@ constexpr int kBlock = 512;        // frames rendered per call into the synthesi
 constexpr int kChannels = 16;
 constexpr int kResetAllControllers = 121;
 
-int SDLCALL LoadSoundFont(const char* path, void* synth) {
-  return fluid_synth_sfload(static_cast<fluid_synth_t*>(synth), path, 1) != FLUID_FAILED;
+// The sound fonts named in SDL_SOUNDFONTS (a list split by colons), as SDL
+// programs are used to naming them; when it is not set, FluidR3 where it is
+// installed. True when at least one loaded.
+bool LoadNamedSoundFonts(fluid_synth_t* synth) {
+  const char* named = std::getenv("SDL_SOUNDFONTS");
+  std::string list = named && *named ? named : "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+  bool any = false;
+  std::istringstream paths(list);
+  for (std::string path; std::getline(paths, path, ':');)
+    if (access(path.c_str(), R_OK) == 0 && fluid_is_soundfont(path.c_str())) any = fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED || any;
+  return any;
 }
 
 int16_t ToS16(float x) {
@@ -44,10 +56,8 @@ std::unique_ptr<Sequencer> Sequencer::Create(uint32_t rate) {
   fluid_settings_setnum(impl->settings, "synth.sample-rate", static_cast<double>(rate));
   impl->synth = new_fluid_synth(impl->settings);
   if (!impl->synth) return nullptr;
-  // The same instruments SDL_mixer would pick, so MIDI sounds as it did
-  // through it; its list is empty unless set, and then FluidSynth's own
-  // default applies.
-  if (!Mix_EachSoundFont(LoadSoundFont, impl->synth)) {
+  // The sound fonts asked for, else FluidSynth's own default.
+  if (!LoadNamedSoundFonts(impl->synth)) {
     char* fallback = nullptr;
     bool loaded = fluid_settings_dupstr(impl->settings, "synth.default-soundfont", &fallback) == FLUID_OK &&
                   fallback && *fallback && fluid_synth_sfload(impl->synth, fallback, 1) != FLUID_FAILED;

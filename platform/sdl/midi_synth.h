@@ -2,7 +2,7 @@
 // goes to the synthesizer at its own frame of the output, so a looping song
 // starts over exactly where its last event falls, and the end of every pass
 // is known to the frame. Used on the audio thread; whoever calls it keeps the
-// calls apart (the music player holds SDL's audio lock around each).
+// calls apart (the music player holds its own lock around each).
 #ifndef BRIMEL_PLATFORM_MIDI_SYNTH_H
 #define BRIMEL_PLATFORM_MIDI_SYNTH_H
 
@@ -16,8 +16,8 @@ namespace plat::midi {
 class Sequencer {
  public:
   // A synthesizer at `rate` frames per second with the instruments of the
-  // sound fonts SDL_mixer is set to use (SDL_SOUNDFONTS), else of
-  // FluidSynth's default sound font. Null when no sound font loads. Loading
+  // sound fonts SDL_SOUNDFONTS names, else of FluidSynth's default sound
+  // font. Null when no sound font loads. Loading
   // takes tens of milliseconds: keep the object for later songs.
   static std::unique_ptr<Sequencer> Create(uint32_t rate);
   ~Sequencer();

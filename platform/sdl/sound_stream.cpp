@@ -1,10 +1,11 @@
-// The sound stream on SDL2_mixer: its music and the mix of the sound buffers
-// share the one output, the buffers added in the mixer's post-mix hook.
+// The sound stream on SDL's audio: one output device, whose callback hands
+// each period to the mixer (which brings the music with it).
 #include "platform/sound_stream.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <dlfcn.h>
+
+#include <cstring>
 
 #include "platform/sdl/sdl_start.h"
 
@@ -16,8 +17,10 @@ constexpr int kDeviceChannels = 2;
 constexpr int kDeviceChunk = 1024;  // frames per audio callback
 
 Fill fill = nullptr;
+SDL_AudioDeviceID device = 0;
 
-void PostMix(void*, Uint8* out, int len) {
+void Callback(void*, Uint8* out, int len) {
+  std::memset(out, 0, static_cast<size_t>(len));
   fill(reinterpret_cast<int16_t*>(out), len / static_cast<int>(sizeof(int16_t) * kDeviceChannels));
 }
 
@@ -53,20 +56,27 @@ bool Open(uint32_t* rate, Fill f) {
   if (!StartAudio()) return false;
   // No format changes allowed: SDL converts for the hardware, and the mixer
   // always sees signed 16-bit stereo at its own rate.
-  if (Mix_OpenAudioDevice(static_cast<int>(*rate), AUDIO_S16SYS, kDeviceChannels, kDeviceChunk, nullptr,
-                          0) != 0) {
+  SDL_AudioSpec want{};
+  want.freq = static_cast<int>(*rate);
+  want.format = AUDIO_S16SYS;
+  want.channels = kDeviceChannels;
+  want.samples = kDeviceChunk;
+  want.callback = Callback;
+  fill = f;
+  device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (device == 0) {
+    fill = nullptr;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  fill = f;
-  Mix_SetPostMix(PostMix, nullptr);
+  SDL_PauseAudioDevice(device, 0);
   return true;
 }
 
 void Close() {
-  // Unhooking takes SDL's audio lock, so no mixing pass runs after this.
-  Mix_SetPostMix(nullptr, nullptr);
-  Mix_CloseAudio();
+  // Closing waits for a callback under way, so no mixing pass runs after this.
+  if (device != 0) SDL_CloseAudioDevice(device);
+  device = 0;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   fill = nullptr;
 }

@@ -3,7 +3,7 @@
 // seek, close and tell callbacks and decodes a few blocks, rewinds as a loop
 // does, and decodes again.
 // fuzz-sources: sound/s_ogg.cpp platform/sdl/vorbisfile.cpp platform/sound_mixer.cpp platform/sdl/sound_stream.cpp core/sys_main.cpp platform/sdl/system.cpp
-// fuzz-libs: sdl2 SDL2_mixer
+// fuzz-libs: sdl2
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -332,6 +332,26 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"empty", ": > bad"}, DamagedCase{"text", "echo not a sound at all > bad"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A tracker module by name, rendered by libopenmpt at the device rate: its
+// one pattern (1.28 s) plays pass after pass without a pause, one notice a
+// pass.
+TEST_F(MusicLoopTest, TrackerModuleLoopsWithANoticeAPass) {
+  std::filesystem::copy_file(Fixture("tone.mod"), "tone.mod");
+  const size_t pass = static_cast<size_t>(1.28 * kRate);
+  uint64_t at = PlayAndRun("tone.mod", true, 3.2);
+  uint16_t device = plat::music::Current();
+  ASSERT_NE(device, 0);
+  EXPECT_TRUE(plat::music::IsPlaying(device));
+  std::vector<int16_t> rec = Finish();
+  size_t start = FirstSound(rec, static_cast<size_t>(at));
+  ASSERT_LT((start + 2 * pass + 4410) * 2, rec.size()) << "no sound, or too little";
+  std::vector<double> env = Envelope(rec, start, kMidiWindow);
+  EXPECT_LE(LongestQuiet(env, 0, 2 * pass / kMidiWindow + 10, 100.0), 1u) << "windows of 10 ms";
+  ASSERT_GE(program.notices.size(), 2u);
+  EXPECT_LE(program.notices.size(), 3u);
+  for (int32_t lParam : program.notices) EXPECT_EQ(lParam, device);
+}
+
 // ---- MIDI ------------------------------------------------------------------
 
 class MidiLoopTest : public MusicLoopTest, public ::testing::WithParamInterface<int> {};
