@@ -1,6 +1,7 @@
 // The music player: one music file at a time, opened by name (MIDI, MP3, WAV,
-// FLAC, OGG, MOD, ...). On Linux it plays on the one output device that the
-// sound buffers use; on Windows the system plays it on an output of its own
+// FLAC, OGG, MOD, ...). On Linux the player renders it itself into the
+// mixer's music source (plat::snd::SetMusicSource), on the one output device
+// that the sound buffers use; on Windows the system plays it on an output of its own
 // and mixes the two. The end of playback is reported to a window as MM_MCINOTIFY
 // with MCI_NOTIFY_SUCCESSFUL and the device id in lParam, posted to its
 // message queue. Main thread only; the end notice is posted from the
