@@ -2,7 +2,8 @@
 // (SDL's disk driver, in real time):
 //
 // - onset: from the PlayMusic / PlayMusicMem call to the first sound in the
-//   recording, for each kind of file;
+//   recording, for each kind of file, and how long the call itself blocks
+//   the calling thread;
 // - seams: a looping track with an idle main thread and with one that takes
 //   150 ms a frame: silence inserted per seam, the largest step at a seam
 //   against the largest inside a pass (a click shows as more), the repeat
@@ -41,6 +42,7 @@ struct Run {
   uint64_t until;  // frames mixed when the music was stopped
   size_t notices;
   Clock::time_point called;
+  double callMs = 0;  // time spent in the call
   // When each mixing period after the call was seen done: frames mixed, time.
   std::vector<std::pair<uint64_t, Clock::time_point>> mixed;
 };
@@ -73,12 +75,13 @@ Run Play(ISnd* snd, const std::string& file, bool loop, double seconds, int fram
   phase = (phase + 7) % 23;
   std::this_thread::sleep_for(std::chrono::milliseconds(phase));
   size_t before = noticeAt.size();
-  Run r{plat::snd::MixedFrames(), 0, 0, Clock::now(), {}};
+  Run r{plat::snd::MixedFrames(), 0, 0, Clock::now(), 0, {}};
   if (memory) {
     snd->PlayMusicMem(memory->data(), static_cast<int32_t>(memory->size()), loop);
   } else {
     snd->PlayMusic(file.c_str(), loop);
   }
+  r.callMs = std::chrono::duration<double, std::milli>(Clock::now() - r.called).count();
   RunFor(seconds, frameMs, &r);
   snd->StopMusic();
   r.until = plat::snd::MixedFrames();
@@ -174,10 +177,11 @@ int main(int argc, char** argv) {
   std::printf("Onset (ms; median and largest of %d plays, one for the first MIDI): silence in the mix from the\n"
               "call to the first sound, and wall time from the call until the mixing period holding it was done\n\n",
               plays);
-  std::printf("| file | silence in the mix | until mixed |\n|---|---|---|\n");
+  std::printf("| file | silence in the mix | until mixed | the call |\n|---|---|---|---|\n");
   for (size_t i = 0; i < onsetCases.size(); ++i) {
-    std::vector<double> silent, wall;
+    std::vector<double> silent, wall, call;
     for (const Run& r : onsetRuns[i]) {
+      call.push_back(r.callMs);
       size_t first = FirstSound(rec, static_cast<size_t>(r.at));
       if (first >= r.until) continue;
       silent.push_back(static_cast<double>(first - r.at) / 44.1);
@@ -195,10 +199,11 @@ int main(int argc, char** argv) {
       return std::string(buf);
     };
     if (silent.size() < onsetRuns[i].size()) {
-      std::printf("| %s | no sound in %zu of %zu plays | |\n", onsetCases[i].name, onsetRuns[i].size() - silent.size(),
-                  onsetRuns[i].size());
+      std::printf("| %s | no sound in %zu of %zu plays | | %s |\n", onsetCases[i].name,
+                  onsetRuns[i].size() - silent.size(), onsetRuns[i].size(), cell(call).c_str());
     } else {
-      std::printf("| %s | %s | %s |\n", onsetCases[i].name, cell(silent).c_str(), cell(wall).c_str());
+      std::printf("| %s | %s | %s | %s |\n", onsetCases[i].name, cell(silent).c_str(), cell(wall).c_str(),
+                  cell(call).c_str());
     }
   }
 
