@@ -18,7 +18,7 @@ BRIMEL_PACKAGES=(
   timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-xserver-utils x11-utils imagemagick xfonts-base
-  sox vorbis-tools lame python3
+  sox vorbis-tools lame flac python3
   clang libclang-rt-14-dev llvm
 )
 

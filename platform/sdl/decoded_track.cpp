@@ -310,9 +310,10 @@ struct DecodedTrack::Impl {
       if (generation != playGeneration) continue;
       Publish();
       if (reachedEnd) {
-        // A pass that decoded nothing (the file failed at its start) ends
-        // the track without a pass of its own.
-        if (passEnd != lastPassEnd) passEnds.push_back(passEnd);
+        // A pass that gave no output frame (the file failed at its start)
+        // ends the track without a pass of its own; a play that gave none at
+        // all still reports its end.
+        if (passEnd != lastPassEnd || passEnd == 0) passEnds.push_back(passEnd);
         lastPassEnd = passEnd;
         if (last) end = passEnd;
       }
@@ -353,7 +354,7 @@ std::unique_ptr<DecodedTrack> DecodedTrack::Open(const char* fileName, uint32_t 
   // The first chunk is decoded here, so the first mixing pass after a play
   // has the track's first frames; a file whose first read fails is refused.
   impl->Decode();
-  if (impl->madeInput == 0) return nullptr;
+  if (impl->madeInput == 0 || (impl->atEnd && impl->OutputAt(impl->madeInput) == 0)) return nullptr;
   impl->Publish();
   Impl* raw = impl.get();
   impl->worker = std::thread([raw] { raw->Run(); });
@@ -387,6 +388,9 @@ void DecodedTrack::Halt() {
   {
     std::lock_guard<std::mutex> lock(impl_->m);
     Impl& t = *impl_;
+    // Not played since the open or the last halt: what was decoded ahead
+    // from the first frame stays for the next start.
+    if (t.head == 0 && !t.started) return;
     t.started = false;
     t.head = t.tail = 0;
     t.passEnds.clear();
@@ -421,6 +425,12 @@ int DecodedTrack::Render(int16_t* out, int frames) {
           passed = true;
         }
         if (n == 0 && !passed) break;  // the worker is behind: silence until it catches up
+      }
+      // Pass ends at the very frame played up to (a play that ended with no
+      // frame at all).
+      while (!t.passEnds.empty() && t.passEnds.front() <= t.head) {
+        t.passEnds.pop_front();
+        ++passes;
       }
     }
   }

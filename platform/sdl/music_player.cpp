@@ -211,19 +211,27 @@ bool Play(uint16_t device, TWindowHandle notify, bool fromStart, bool loop) {
       decoded->Start(loop);
     } else if (shared.sequencer) {
       shared.sequencer->Start(&song, loop);
+    } else if (shared.synthState == Shared::Synth::Failed) {
+      // No instruments after all: the track ends at once.
+      shared.loop = false;
+      PostEnd();
     } else {
       shared.startPending = true;  // starts when the synthesizer is ready
     }
     return true;
   }
-  if (IsPlaying(device)) {
-    SharedLock lock(sharedMutex);
-    shared.window = notify;  // the running track reports to the new window
-    shared.armedDevice = device;
-    return true;
-  }
   {
+    // Whether it still plays and who hears of its end are settled together:
+    // the audio thread cannot end it in between and notify the old window.
     SharedLock lock(sharedMutex);
+    bool playing = kind == Kind::Decoded ? decoded->Playing()
+                   : shared.sequencer   ? shared.sequencer->Playing()
+                                        : shared.startPending;
+    if (playing) {
+      shared.window = notify;  // the running track reports to the new window
+      shared.armedDevice = device;
+      return true;
+    }
     shared.armedDevice = 0;
   }
   PostMessage(notify, MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, device);

@@ -327,6 +327,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "sox -n -r 44100 -c 1 -b 16 a.flac synth 0.5 sine 441 && python3 -c \"import sys; "
                     "d=bytearray(open('a.flac','rb').read()); d[22:26]=b'\\x7f\\xff\\xff\\xff'; "
                     "open('bad','wb').write(d)\""},
+        // One frame at 192 kHz, less than one frame at the device rate,
+        // under a header that declares many.
+        DamagedCase{"flac_192k_one_frame_declares_more",
+                    "printf '\\000\\020' > one.raw && flac -s --force-raw-format --endian=little --sign=signed "
+                    "--channels=1 --bps=16 --sample-rate=192000 one.raw -o a.flac && python3 -c \"import sys; "
+                    "d=bytearray(open('a.flac','rb').read()); d[22:26]=b'\\x00\\x01\\x00\\x00'; "
+                    "open('bad','wb').write(d)\""},
         DamagedCase{"flac_cut_in_half", "sox -n -r 44100 -c 2 -b 16 a.flac synth 1 sine 441 && head -c 20000 a.flac > bad"},
         DamagedCase{"wav_header_only", "sox -n -r 44100 -c 2 -b 16 a.wav synth 1 sine 441 && head -c 44 a.wav > bad"},
         DamagedCase{"empty", ": > bad"}, DamagedCase{"text", "echo not a sound at all > bad"}),
