@@ -255,7 +255,11 @@ TEST_P(OtherFormatTest, PlaysTheWholeFileInTimeAndReportsItsEnd) {
   EXPECT_GE(SilentFrames(rec, zero + frames + 2), 4000u) << "sound after the end";
   ASSERT_EQ(program.notices.size(), 1u);
   EXPECT_EQ(program.notices[0], device);
-  EXPECT_GE(program.noticeAt[0] + 1024, static_cast<uint64_t>(zero + frames)) << "the notice came before the end";
+  // Posted by the mixing pass in which the end falls, it may arrive before
+  // that pass is counted; the recording's frames and the mixer's count may
+  // differ by part of a period where the system buffers output. Two periods
+  // of slack, far less than any pass.
+  EXPECT_GE(program.noticeAt[0] + 2048, static_cast<uint64_t>(zero + frames)) << "the notice came before the end";
 }
 
 INSTANTIATE_TEST_SUITE_P(
