@@ -16,12 +16,6 @@
 
 namespace plat::music {
 
-// Starts, off the calling thread, what the player needs ready before its
-// first track (on Linux the MIDI synthesizer's instruments load on a worker),
-// so no later call waits for it. Call once the output device is open; more
-// calls do nothing.
-void Prepare();
-
 // Opens the file (on Linux, the output device first when it is not open
 // yet). On Linux a file that is MIDI by its contents or its name (.mid,
 // .midi, .rmi, .kar) and that the MIDI reader refuses is refused; on Windows

@@ -4,7 +4,6 @@
 
 #include "core/log.h"
 #include "core/sys_main.h"
-#include "platform/music_player.h"
 #include "platform/sound_device.h"
 #include "sound/s_ogg.h"
 #include "sound/s_wav.h"
@@ -73,7 +72,6 @@ void TSnd::Init() {
   listenerTop_[1] = 1;
   listenerTop_[2] = 0;
   initialised_ = true;
-  plat::music::Prepare();
   SndLog("DirectSound Initialized");
   SndLog(OggReady() ? "Ogg Vorbis ready" : "Can't initialize Ogg Vorbis");
 }

@@ -49,22 +49,24 @@ struct Sequencer::Impl {
   }
 };
 
-std::unique_ptr<Sequencer> Sequencer::Create(uint32_t rate) {
+std::unique_ptr<Sequencer> Sequencer::Begin(uint32_t rate) {
   auto impl = std::make_unique<Impl>();
   impl->settings = new_fluid_settings();
   if (!impl->settings) return nullptr;
   fluid_settings_setnum(impl->settings, "synth.sample-rate", static_cast<double>(rate));
-  impl->synth = new_fluid_synth(impl->settings);
-  if (!impl->synth) return nullptr;
-  // The sound fonts asked for, else FluidSynth's own default.
-  if (!LoadNamedSoundFonts(impl->synth)) {
-    char* fallback = nullptr;
-    bool loaded = fluid_settings_dupstr(impl->settings, "synth.default-soundfont", &fallback) == FLUID_OK &&
-                  fallback && *fallback && fluid_synth_sfload(impl->synth, fallback, 1) != FLUID_FAILED;
-    fluid_free(fallback);
-    if (!loaded) return nullptr;
-  }
   return std::unique_ptr<Sequencer>(new Sequencer(std::move(impl)));
+}
+
+bool Sequencer::Load() {
+  impl_->synth = new_fluid_synth(impl_->settings);
+  if (!impl_->synth) return false;
+  // The sound fonts asked for, else FluidSynth's own default.
+  if (LoadNamedSoundFonts(impl_->synth)) return true;
+  char* fallback = nullptr;
+  bool loaded = fluid_settings_dupstr(impl_->settings, "synth.default-soundfont", &fallback) == FLUID_OK &&
+                fallback && *fallback && fluid_synth_sfload(impl_->synth, fallback, 1) != FLUID_FAILED;
+  fluid_free(fallback);
+  return loaded;
 }
 
 Sequencer::Sequencer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}

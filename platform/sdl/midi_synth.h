@@ -15,11 +15,15 @@ namespace plat::midi {
 
 class Sequencer {
  public:
-  // A synthesizer at `rate` frames per second with the instruments of the
-  // sound fonts SDL_SOUNDFONTS names, else of FluidSynth's default sound
-  // font. Null when no sound font loads. Loading
-  // takes tens of milliseconds: keep the object for later songs.
-  static std::unique_ptr<Sequencer> Create(uint32_t rate);
+  // A synthesizer at `rate` frames per second is made in two steps. Begin,
+  // on the thread that owns SDL's audio (FluidSynth's settings ask SDL for
+  // its audio devices), makes the settings; null when it cannot. Load, on
+  // any thread, makes the synthesizer with the instruments of the sound
+  // fonts SDL_SOUNDFONTS names, else of FluidSynth's default sound font, and
+  // says whether one loaded (the object is of no use otherwise). Loading
+  // takes a few hundred milliseconds: keep the object for later songs.
+  static std::unique_ptr<Sequencer> Begin(uint32_t rate);
+  bool Load();
   ~Sequencer();
   Sequencer(const Sequencer&) = delete;
   Sequencer& operator=(const Sequencer&) = delete;

@@ -9,12 +9,10 @@
 // goes on into its next pass without a gap. Both count their passes to the
 // output frame, and the end notice of each is posted from the audio thread.
 //
-// The MIDI synthesizer's instruments take a few hundred milliseconds to load.
-// They load on a worker that starts with the output device (Prepare), so no
-// call on the main thread waits for them: a MIDI track played before they are
-// ready starts from its first event the moment they are.
+// The MIDI synthesizer and its instruments load with the first MIDI track of
+// a device (a few hundred milliseconds) and are kept for the next.
 //
-// Locking: everything the audio thread and the loader read is in `shared`,
+// Locking: everything the audio thread reads is in `shared`,
 // guarded by `sharedMutex`; the music source takes it inside the mixer's
 // music lock, and the player never calls the mixer while holding it.
 #include "platform/music_player.h"
@@ -25,7 +23,6 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/messages.h"
@@ -41,16 +38,12 @@ struct Shared {
   uint16_t armedDevice = 0;  // receives end notices while set
   TWindowHandle window = nullptr;
   bool loop = false;
-  // The MIDI track's renderer; null while none is open or the synthesizer
-  // is not loaded yet.
+  // The MIDI track's renderer; null while none is open.
   midi::Sequencer* sequencer = nullptr;
-  // The synthesizer, once the loader is done with it (null when it failed).
+  // The synthesizer, once loaded (null when it failed).
   std::unique_ptr<midi::Sequencer> synth;
-  enum class Synth { NotStarted, Loading, Ready, Failed } synthState = Synth::NotStarted;
-  // The open MIDI track, and a play of it asked for while the synthesizer
-  // was loading.
-  const midi::Song* song = nullptr;
-  bool startPending = false;
+  enum class Synth { NotStarted, Ready, Failed } synthState = Synth::NotStarted;
+  const midi::Song* song = nullptr;  // the open MIDI track
   // The open sampled track; null when none is.
   DecodedTrack* decoded = nullptr;
 };
@@ -61,7 +54,6 @@ enum class Kind { None, Midi, Decoded };
 Kind kind = Kind::None;
 midi::Song song;                        // Kind::Midi
 std::unique_ptr<DecodedTrack> decoded;  // Kind::Decoded
-std::thread loader;  // loads the synthesizer
 uint16_t openDevice = 0;
 uint16_t lastDevice = 0;
 bool atStart = true;
@@ -115,30 +107,17 @@ bool IsMidiFile(const char* fileName, std::vector<uint8_t>& bytes) {
   return midi || HasExtension(fileName, {".mid", ".midi", ".rmi", ".kar"});
 }
 
-// Starts loading the synthesizer on a worker, once per device.
-void StartLoader() {
+// Loads the synthesizer, once per device, with the first MIDI track.
+void LoadSynth() {
   {
     SharedLock lock(sharedMutex);
     if (shared.synthState != Shared::Synth::NotStarted) return;
-    shared.synthState = Shared::Synth::Loading;
   }
-  uint32_t rate = snd::DeviceRate();
-  loader = std::thread([rate] {
-    std::unique_ptr<midi::Sequencer> made = midi::Sequencer::Create(rate);
-    SharedLock lock(sharedMutex);
-    shared.synth = std::move(made);
-    shared.synthState = shared.synth ? Shared::Synth::Ready : Shared::Synth::Failed;
-    if (!shared.song) return;
-    if (shared.synth) {
-      shared.sequencer = shared.synth.get();
-      if (shared.startPending) shared.sequencer->Start(shared.song, shared.loop);
-    } else if (shared.startPending) {
-      // No instruments: the track that waited for them ends at once.
-      shared.loop = false;
-      PostEnd();
-    }
-    shared.startPending = false;
-  });
+  std::unique_ptr<midi::Sequencer> made = midi::Sequencer::Begin(snd::DeviceRate());
+  if (made && !made->Load()) made.reset();
+  SharedLock lock(sharedMutex);
+  shared.synth = std::move(made);
+  shared.synthState = shared.synth ? Shared::Synth::Ready : Shared::Synth::Failed;
 }
 
 // A MIDI file for our sequencer; false when it cannot be played (not a MIDI
@@ -146,7 +125,7 @@ void StartLoader() {
 bool OpenMidi(const std::vector<uint8_t>& bytes) {
   midi::Song read;
   if (bytes.empty() || !midi::Read(bytes.data(), bytes.size(), snd::DeviceRate(), read)) return false;
-  StartLoader();
+  LoadSynth();
   {
     SharedLock lock(sharedMutex);
     if (shared.synthState == Shared::Synth::Failed) return false;
@@ -155,7 +134,6 @@ bool OpenMidi(const std::vector<uint8_t>& bytes) {
   {
     SharedLock lock(sharedMutex);
     shared.song = &song;
-    shared.startPending = false;
     shared.sequencer = shared.synth.get();
     if (shared.sequencer) shared.sequencer->Halt();
   }
@@ -166,7 +144,6 @@ void Halt() {
   {
     SharedLock lock(sharedMutex);
     shared.armedDevice = 0;
-    shared.startPending = false;
     if (shared.sequencer) shared.sequencer->Halt();
   }
   if (decoded) decoded->Halt();
@@ -209,14 +186,8 @@ bool Play(uint16_t device, TWindowHandle notify, bool fromStart, bool loop) {
     shared.armedDevice = device;
     if (kind == Kind::Decoded) {
       decoded->Start(loop);
-    } else if (shared.sequencer) {
-      shared.sequencer->Start(&song, loop);
-    } else if (shared.synthState == Shared::Synth::Failed) {
-      // No instruments after all: the track ends at once.
-      shared.loop = false;
-      PostEnd();
     } else {
-      shared.startPending = true;  // starts when the synthesizer is ready
+      shared.sequencer->Start(&song, loop);
     }
     return true;
   }
@@ -224,9 +195,7 @@ bool Play(uint16_t device, TWindowHandle notify, bool fromStart, bool loop) {
     // Whether it still plays and who hears of its end are settled together:
     // the audio thread cannot end it in between and notify the old window.
     SharedLock lock(sharedMutex);
-    bool playing = kind == Kind::Decoded ? decoded->Playing()
-                   : shared.sequencer   ? shared.sequencer->Playing()
-                                        : shared.startPending;
+    bool playing = kind == Kind::Decoded ? decoded->Playing() : shared.sequencer->Playing();
     if (playing) {
       shared.window = notify;  // the running track reports to the new window
       shared.armedDevice = device;
@@ -265,19 +234,14 @@ bool IsPlaying(uint16_t device) {
   if (device == 0 || device != openDevice) return false;
   if (kind == Kind::Decoded) return decoded->Playing();
   SharedLock lock(sharedMutex);
-  return shared.sequencer ? shared.sequencer->Playing() : shared.startPending;
+  return shared.sequencer->Playing();
 }
 
 uint16_t Current() { return openDevice; }
 
-void Prepare() {
-  if (snd::DeviceOpen()) StartLoader();
-}
-
 void Shutdown() {
   if (openDevice != 0) Close(openDevice);
   snd::SetMusicSource(nullptr);
-  if (loader.joinable()) loader.join();
   SharedLock lock(sharedMutex);
   shared.synth.reset();
   shared.synthState = Shared::Synth::NotStarted;

@@ -295,9 +295,6 @@ bool IsPlaying(uint16_t device) {
 
 uint16_t Current() { return current.load(); }
 
-// The system opens each file as it is played; there is nothing to load first.
-void Prepare() {}
-
 void Shutdown() {
   if (!window) return;
   ::SendMessageW(window, kQuit, 0, 0);

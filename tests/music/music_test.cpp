@@ -227,20 +227,6 @@ TEST_F(MusicTest, MidiPlaysThroughTheSoundfont) {
   EXPECT_GT(std::sqrt(energy / static_cast<double>(rec.size())), 100.0);
 }
 
-// Stopped before the instruments are ready (they load on a worker from the
-// moment the device opens): the song never starts once they are.
-TEST_F(MusicTest, MidiStoppedWhileTheInstrumentsLoadStaysSilent) {
-  Start();
-  snd_->PlayMusic(Fixture("notes.mid").c_str(), false);
-  EXPECT_TRUE(plat::music::IsPlaying(plat::music::Current()));
-  snd_->StopMusic();
-  ASSERT_TRUE(PlayedAhead(1.0));
-  EXPECT_EQ(plat::music::Current(), 0);
-  std::vector<int16_t> rec = Recording();
-  ASSERT_GT(rec.size(), 0u);
-  EXPECT_EQ(SilentFrames(rec, 0), rec.size() / 2);
-}
-
 // A file that is MIDI by its name or its header but that the reader refuses
 // is refused: no device, so no music and no notice, and nothing logged. No
 // other decoder is asked to play it.
