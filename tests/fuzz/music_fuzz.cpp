@@ -5,7 +5,7 @@
 // worker may still be busy. Seeds: small WAV (PCM, float, 8 channels), FLAC,
 // MP3 and Ogg files, and FLAC headers that disagree with their frames.
 // fuzz-sources: platform/sdl/decoded_track.cpp
-// fuzz-libs: sndfile soxr
+// fuzz-libs: sndfile libopenmpt soxr
 #include <unistd.h>
 
 #include <chrono>
