@@ -1,12 +1,10 @@
 // The music player: one music file at a time, opened by name (MIDI, MP3, WAV,
-// FLAC, OGG, MOD, ...). On Linux the player renders it itself into the
-// mixer's music source (plat::snd::SetMusicSource), on the one output device
-// that the sound buffers use; on Windows the system plays it on an output of its own
-// and mixes the two. The end of playback is reported to a window as MM_MCINOTIFY
-// with MCI_NOTIFY_SUCCESSFUL and the device id in lParam, posted to its
-// message queue. Main thread only; the end notice is posted from the
-// player's own thread (the audio thread on Linux), so it never waits for the
-// main thread.
+// FLAC, OGG, ...; tracker modules on Linux). The player renders it itself
+// into the mixer's music source (plat::snd::SetMusicSource), on the one
+// output device that the sound buffers use. The end of playback is reported
+// to a window as MM_MCINOTIFY with MCI_NOTIFY_SUCCESSFUL and the device id in
+// lParam, posted to its message queue. Main thread only; the end notice is
+// posted from the audio thread, so it never waits for the main thread.
 #ifndef BRIMEL_PLATFORM_MUSIC_PLAYER_H
 #define BRIMEL_PLATFORM_MUSIC_PLAYER_H
 
@@ -16,10 +14,10 @@
 
 namespace plat::music {
 
-// Opens the file (on Linux, the output device first when it is not open
-// yet). On Linux a file that is MIDI by its contents or its name (.mid,
-// .midi, .rmi, .kar) and that the MIDI reader refuses is refused; on Windows
-// the system's sequencer decides. Returns the device id (never 0), positioned at the start; 0 when the
+// Opens the file (the output device first when it is not open yet). A file
+// that is MIDI by its contents or its name (.mid, .midi, .rmi, .kar) and that
+// the MIDI reader refuses is refused, as is MIDI where the system has no
+// synthesizer to play it on. Returns the device id (never 0), positioned at the start; 0 when the
 // file cannot be opened. A music file still open is closed first.
 uint16_t Open(const char* fileName);
 

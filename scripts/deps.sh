@@ -28,9 +28,13 @@ if [ "${1:-}" = windows ]; then
   # libvorbisfile3 (with libvorbis-dev) decodes the tests' reference.
   # fonts-wine: Wine's own fonts, a bitmap face among them that the glyph
   # tests load (only a recommendation of Wine's, so never there by itself).
+  # The GStreamer plugins: Wine's Media Foundation decodes music through
+  # them (WAV, FLAC, Ogg and MP3). libsoxr-dev: the resampler's header (the
+  # DLL is built from Debian's source, with the Ogg Vorbis ones).
   BRIMEL_PACKAGES=(
     build-essential cmake g++-mingw-w64-x86-64 wine64 fonts-wine
-    googletest libvorbis-dev libvorbisfile3
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-libav
+    googletest libvorbis-dev libvorbisfile3 libsoxr-dev
     debian-archive-keyring xz-utils patch make
     xvfb xdotool x11-xserver-utils imagemagick python3
     clang lld

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds the Ogg Vorbis DLLs that the Windows build loads at run time
-# (libvorbisfile-3.dll, with the libvorbis-0.dll and libogg.dll it needs)
-# from Debian's source packages of libogg and libvorbis, with the mingw-w64
-# cross compilers, and installs them with their licences:
-#   <prefix>/bin/libogg.dll, libvorbis-0.dll, libvorbisfile-3.dll
+# Builds the DLLs that the Windows build loads at run time: the Ogg Vorbis
+# decoder (libvorbisfile-3.dll, with the libvorbis-0.dll and libogg.dll it
+# needs) and the resampler of decoded music (libsoxr.dll), from Debian's
+# source packages of libogg, libvorbis and libsoxr, with the mingw-w64 cross
+# compilers, and installs them with their licences:
+#   <prefix>/bin/libogg.dll, libvorbis-0.dll, libvorbisfile-3.dll, libsoxr.dll
 #   <prefix>/include/ogg/, <prefix>/include/vorbis/
 #   <prefix>/licenses/libogg-COPYING.txt, libogg-copyright.txt (Debian's),
-#                     libvorbis-COPYING.txt, libvorbis-copyright.txt
+#                     libvorbis-COPYING.txt, libvorbis-copyright.txt,
+#                     libsoxr-COPYING.txt, libsoxr-copyright.txt
 # The DLLs need no MinGW runtime DLL: they import system DLLs and each other
 # only, which is checked before they are installed.
 #
@@ -24,8 +26,9 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 prefix=$(realpath -m "${1:-$repo/build-win/vorbis}")
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/brimel/vorbis-src"
 host=x86_64-w64-mingw32
-dlls=(libogg.dll libvorbis-0.dll libvorbisfile-3.dll)
-licenses=(libogg-COPYING.txt libogg-copyright.txt libvorbis-COPYING.txt libvorbis-copyright.txt)
+dlls=(libogg.dll libvorbis-0.dll libvorbisfile-3.dll libsoxr.dll)
+licenses=(libogg-COPYING.txt libogg-copyright.txt libvorbis-COPYING.txt libvorbis-copyright.txt
+  libsoxr-COPYING.txt libsoxr-copyright.txt)
 # What the DLLs may import besides each other.
 system_dlls=(kernel32.dll msvcrt.dll)
 
@@ -109,16 +112,16 @@ download() {
   # apt checks what it downloads against the signed index, and downloads
   # again a file already in the folder that does not match.
   apt-get "${o[@]}" update
-  (cd "$cache" && apt-get "${o[@]}" source --download-only libogg libvorbis)
+  (cd "$cache" && apt-get "${o[@]}" source --download-only libogg libvorbis libsoxr)
 }
 
 exec 8>"$cache/.lock"
 flock 8
-if complete libogg && complete libvorbis; then
+if complete libogg && complete libvorbis && complete libsoxr; then
   echo "vorbis-dlls: the source packages are in $cache"
 else
-  step "downloading Debian's source packages of libogg and libvorbis into $cache" download
-  if ! complete libogg || ! complete libvorbis; then
+  step "downloading Debian's source packages of libogg, libvorbis and libsoxr into $cache" download
+  if ! complete libogg || ! complete libvorbis || ! complete libsoxr; then
     fail "the source packages in $cache do not match their .dsc"
   fi
 fi
@@ -139,7 +142,7 @@ unpack() {
   files=$(dsc_sums "$dsc" | awk '{print $2}')
   tar -xf "$cache/$(grep '\.orig\.tar\.' <<<"$files")" -C "$dir" --strip-components=1
   tar -xf "$cache/$(grep '\.debian\.tar\.' <<<"$files")" -C "$dir"
-  ls "$dir/COPYING" "$dir/debian/copyright"
+  ls "$dir"/COPYING* "$dir/debian/copyright"
   if [ -f "$dir/debian/patches/series" ]; then
     sed 's/#.*//' "$dir/debian/patches/series" | while read -r p opts; do
       if [ -n "$p" ]; then
@@ -152,6 +155,7 @@ unpack() {
 }
 step "unpacking $(basename "$(dsc_of libogg)" .dsc)" unpack libogg
 step "unpacking $(basename "$(dsc_of libvorbis)" .dsc)" unpack libvorbis
+step "unpacking $(basename "$(dsc_of libsoxr)" .dsc)" unpack libsoxr
 exec 8>&-
 
 # libogg's export list names the DLL "ogg.dll", the name its MSVC build gets,
@@ -188,6 +192,18 @@ build_vorbis() {
 }
 step "building libvorbis (configure, make)" build_vorbis
 
+# libsoxr: the library alone (no tests, examples, OpenMP nor libsamplerate
+# bindings), linked with libgcc statically as the others.
+build_soxr() {
+  cmake -S "$src/libsoxr" -B "$work/libsoxr" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF \
+    -DWITH_OPENMP=OFF -DWITH_LSR_BINDINGS=OFF -DCMAKE_SHARED_LINKER_FLAGS=-static-libgcc \
+    -DCMAKE_INSTALL_PREFIX="$stage"
+  cmake --build "$work/libsoxr" -j"$(nproc)"
+  cmake --install "$work/libsoxr"
+}
+step "building libsoxr (CMake)" build_soxr
+
 check_imports() {
   local dll name known=" ${system_dlls[*],,} ${dlls[*],,} "
   for dll in "${dlls[@]}"; do
@@ -218,8 +234,10 @@ install_all() {
     rm -rf "$prefix/include/$d"
     cp -r "$stage/include/$d" "$prefix/include/$d"
   done
-  for p in libogg libvorbis; do
-    put "$src/$p/COPYING" "$prefix/licenses/$p-COPYING.txt"
+  put "$src/libogg/COPYING" "$prefix/licenses/libogg-COPYING.txt"
+  put "$src/libvorbis/COPYING" "$prefix/licenses/libvorbis-COPYING.txt"
+  put "$src/libsoxr/COPYING.LGPL" "$prefix/licenses/libsoxr-COPYING.txt"
+  for p in libogg libvorbis libsoxr; do
     put "$src/$p/debian/copyright" "$prefix/licenses/$p-copyright.txt"
   done
   for d in "${dlls[@]}"; do

@@ -44,8 +44,9 @@ mv "$work/stage" "$sdk"
 # machine's folders; the linker needs none of it.
 "$strip" --strip-debug "$sdk/lib/libbrimel_entry.a"
 
-# The Ogg Vorbis DLLs, with their licences: BRIMEL_VORBIS_DLL_DIR names the
-# folder of the DLLs, or the one above it that holds bin/ and licenses/.
+# The DLLs loaded at run time (Ogg Vorbis, libsoxr), with their licences:
+# BRIMEL_VORBIS_DLL_DIR names the folder of the DLLs, or the one above it
+# that holds bin/ and licenses/.
 vorbis=$(cached BRIMEL_VORBIS_DLL_DIR)
 if [ -n "$vorbis" ] && [ -d "$vorbis" ]; then
   dlls="$vorbis" licenses="$vorbis/../licenses"

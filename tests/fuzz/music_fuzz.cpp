@@ -4,7 +4,7 @@
 // mixing passes while the track's worker decodes on, and is closed while the
 // worker may still be busy. Seeds: small WAV (PCM, float, 8 channels), FLAC,
 // MP3 and Ogg files, and FLAC headers that disagree with their frames.
-// fuzz-sources: platform/sdl/decoded_track.cpp
+// fuzz-sources: platform/decoded_track.cpp platform/sdl/music_source.cpp platform/sdl/resampler.cpp
 // fuzz-libs: sndfile libopenmpt soxr
 #include <unistd.h>
 
@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/sdl/decoded_track.h"
+#include "platform/decoded_track.h"
 
 // libsndfile 1.2.0 leaks its Vorbis decoder's state (made by libvorbis's
 // vorbis_info_init; libsndfile's own frames have no names) when the open of

@@ -1,12 +1,12 @@
-// Music by name on Windows: the system's media player plays the file on an
-// output of its own, beside the engine's sound stream, and its end notice
-// reaches the program's message procedure through the main window. Under
-// Wine each output is recorded to a file of its own format
-// (with-audio-files.sh): the stream at 44.1 kHz stereo, the music in its
-// file's format (here 22.05 kHz mono).
+// Music by name on Windows: the player decodes the file with Media Foundation
+// (under Wine through GStreamer) and plays it in the engine's own stream, as
+// on Linux; its end notice reaches the program's message procedure through
+// the main window. Under Wine the stream is recorded to a file
+// (with-audio-files.sh), 44.1 kHz stereo.
 //
 // Built twice: as win32_music, alone in its folder, and as win32_ogg, beside
-// the Ogg Vorbis DLLs (OGG_DLLS), where the Ogg stream plays too.
+// the DLLs the engine loads at run time (OGG_DLLS): the Ogg Vorbis decoder,
+// and the resampler that music at another rate than the device's needs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr int kMusicRate = 22050;
-constexpr int kMusicFrames = 6615;  // 0.3 s
+constexpr int kRate = 44100;
+constexpr int kMusicFrames = 13230;  // 0.3 s
 
 // A sawtooth that is never zero, so the silence between plays shows.
 std::vector<int16_t> MusicSamples() {
@@ -36,12 +36,18 @@ std::vector<int16_t> MusicSamples() {
   return s;
 }
 
-std::string MusicWav() {
-  std::vector<int16_t> s = MusicSamples();
+std::string MonoWav(const std::vector<int16_t>& s, int rate) {
   wav_builder::WavLayout w;
-  w.rate = kMusicRate;
+  w.rate = rate;
   w.data.assign(reinterpret_cast<const char*>(s.data()), s.size() * 2);
   return wav_builder::Build(w);
+}
+
+// A mono file as the stream plays it: the same sample on both sides.
+std::vector<int16_t> Stereo(const std::vector<int16_t>& mono) {
+  std::vector<int16_t> s;
+  for (int16_t v : mono) s.insert(s.end(), {v, v});
+  return s;
 }
 
 std::vector<int16_t> ReadSamples(const std::string& file) {
@@ -49,26 +55,6 @@ std::vector<int16_t> ReadSamples(const std::string& file) {
   std::vector<int16_t> s(bytes.size() / 2);
   std::memcpy(s.data(), bytes.data(), s.size() * 2);
   return s;
-}
-
-// The whole plays of `ref` in a mono recording.
-struct Plays {
-  int whole = 0;
-};
-Plays CountPlays(const std::vector<int16_t>& rec, const std::vector<int16_t>& ref) {
-  Plays p;
-  size_t f = 0;
-  while (f < rec.size()) {
-    if (rec[f] == 0) {
-      ++f;
-      continue;
-    }
-    size_t n = 0;
-    while (n < ref.size() && f + n < rec.size() && rec[f + n] == ref[n]) ++n;
-    if (n == ref.size()) ++p.whole;
-    f += std::max<size_t>(n, 1);
-  }
-  return p;
 }
 
 // The program: its procedures keep what reaches them.
@@ -91,11 +77,11 @@ void OnMessage(uint32_t msg, uint32_t wParam, int32_t lParam) {
 // so a notice too many would still arrive.
 void OnUpdate() {
   uint64_t now = plat::snd::MixedFrames();
-  if ((program.notices.size() >= program.wanted && now > program.noticeFrame + 11025) || now > program.giveUp)
+  if ((program.notices.size() >= program.wanted && now > program.noticeFrame + kRate / 4) || now > program.giveUp)
     program.eng->Quit();
 }
 
-class WinMusic : public ::testing::TestWithParam<bool> {
+class WinMusic : public ::testing::Test {
  protected:
   void SetUp() override {
     testing_support::RecordSoundTo(dir_.Path() + "/out.raw");
@@ -106,66 +92,143 @@ class WinMusic : public ::testing::TestWithParam<bool> {
     program.eng = h_->eng;
     h_->eng->SetProc(PROC_UPDATE, reinterpret_cast<void*>(&OnUpdate));
     h_->eng->SetProc(PROC_MESSAGE, reinterpret_cast<void*>(&OnMessage));
-    testing_support::WriteFile("tone.wav", MusicWav());
+    testing_support::WriteFile("tone.wav", MonoWav(MusicSamples(), kRate));
   }
   // Plays `name` and runs the main loop until `notices` end notices came or
-  // 20 s of output passed.
-  void PlayAndRun(const char* name, bool loop, size_t notices) {
+  // 20 s of output passed; returns the frames mixed when the call returned.
+  uint64_t PlayAndRun(const std::string& name, bool loop, size_t notices) {
     program.wanted = notices;
-    program.giveUp = plat::snd::MixedFrames() + 20 * 44100;
-    h_->snd->PlayMusic(name, loop);
+    program.giveUp = plat::snd::MixedFrames() + 20 * kRate;
+    h_->snd->PlayMusic(name.c_str(), loop);
+    uint64_t at = plat::snd::MixedFrames();
     h_->eng->MainLoop(60);
+    return at;
   }
-  // Every play the player started, one after the other: the system opens
-  // an output for each.
-  std::vector<int16_t> MusicRecording() {
-    std::vector<int16_t> all;
-    for (const std::string& file : testing_support::SoundRecordings(dir_.Path() + "/music.raw", kMusicRate, 1)) {
-      std::vector<int16_t> one = ReadSamples(file);
-      all.insert(all.end(), one.begin(), one.end());
-    }
-    return all;
+  // Stops everything and returns the stream as recorded.
+  std::vector<int16_t> Finish() {
+    h_->snd->StopMusic();
+    EXPECT_EQ(plat::music::Current(), 0);
+    h_->Release();  // closes the player and the stream
+    return ReadSamples(testing_support::SoundRecording(dir_.Path() + "/out.raw"));
   }
 
   testing_support::ScopedWorkDir dir_;
   std::unique_ptr<testing_support::EngineHandles> h_;
 };
 
-TEST_P(WinMusic, WavByNamePlaysWholeAndEachEndIsNoticed) {
+class WinMusicLoop : public WinMusic, public ::testing::WithParamInterface<bool> {};
+
+// Sample for sample, pass after pass with nothing between them, one notice
+// for each pass and none after the last.
+TEST_P(WinMusicLoop, WavByNamePlaysWholeAndEachEndIsNoticed) {
   const bool loop = GetParam();
-  PlayAndRun("tone.wav", loop, loop ? 3 : 1);
+  uint64_t at = PlayAndRun("tone.wav", loop, loop ? 3 : 1);
   const uint16_t device = plat::music::Current();
   ASSERT_NE(device, 0);
   EXPECT_EQ(plat::music::IsPlaying(device), loop);
-  h_->snd->StopMusic();
-  EXPECT_EQ(plat::music::Current(), 0);
-  h_->Release();  // closes the player and the stream
+  std::vector<int16_t> rec = Finish();
 
   if (loop) {
     ASSERT_GE(program.notices.size(), 3u);
   } else {
-    EXPECT_EQ(program.notices.size(), 1u) << "one notice, and none after it";
+    ASSERT_EQ(program.notices.size(), 1u) << "one notice, and none after it";
   }
   for (int32_t n : program.notices) EXPECT_EQ(n, device);
-  // Every notice stands for a whole play, sample for sample.
-  Plays plays = CountPlays(MusicRecording(), MusicSamples());
+  std::vector<int16_t> ref = Stereo(MusicSamples());
+  int64_t start = music_test::FindExact(rec, ref, static_cast<size_t>(at));
+  ASSERT_GE(start, 0) << "the file's first frames are not in the stream";
+  // Within a mixing period of the call (1024 frames), and one more for the
+  // period the call may have come in.
+  EXPECT_LT(static_cast<uint64_t>(start), at + 2048);
+  size_t played = music_test::MatchingFrames(rec, static_cast<size_t>(start), ref, loop, SIZE_MAX);
   if (loop) {
-    EXPECT_GE(plays.whole, static_cast<int>(program.notices.size()));
+    EXPECT_GE(played, program.notices.size() * kMusicFrames) << "a seam is not seamless";
   } else {
-    EXPECT_EQ(plays.whole, 1);
+    EXPECT_EQ(played, static_cast<size_t>(kMusicFrames));
+    EXPECT_EQ(music_test::SilentFrames(rec, static_cast<size_t>(start) + played),
+              rec.size() / 2 - static_cast<size_t>(start) - played)
+        << "sound after the end";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Loop, WinMusic, ::testing::Bool(),
+INSTANTIATE_TEST_SUITE_P(Loop, WinMusicLoop, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Looping" : "Once"; });
 
-// MIDI has no synthesizer under Wine: the system opens the file but has no
-// output to play it on, so the player refuses it; the program hears nothing
-// and gets no notice, while the stream plays on.
+// The system's decoders: FLAC and MP3 of the same 44.1 kHz stereo file. The
+// FLAC is lossless, so the stream holds the file exactly; the MP3 is heard
+// for about its length, starting at once.
+struct FormatCase {
+  const char* name;
+  const char* fixture;
+  bool exact;
+};
+
+class WinMusicFormat : public WinMusic, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(WinMusicFormat, PlaysOnceFromTheStartWithOneNotice) {
+  const FormatCase& c = GetParam();
+  std::string file = testing_support::FixturePath(std::string("music/") + c.fixture);
+  std::vector<int16_t> ref = music_test::ReadWav(testing_support::FixturePath("music/loop441.wav")).pcm;
+  ASSERT_FALSE(ref.empty());
+  uint64_t at = PlayAndRun(file, false, 1);
+  std::vector<int16_t> rec = Finish();
+  EXPECT_EQ(program.notices.size(), 1u);
+  size_t frames = ref.size() / 2;
+  if (c.exact) {
+    int64_t start = music_test::FindExact(rec, ref, static_cast<size_t>(at));
+    ASSERT_GE(start, 0) << "the file's first frames are not in the stream";
+    EXPECT_LT(static_cast<uint64_t>(start), at + 2048);
+    EXPECT_EQ(music_test::MatchingFrames(rec, static_cast<size_t>(start), ref, false, SIZE_MAX), frames);
+  } else {
+    size_t first = music_test::FirstSound(rec, static_cast<size_t>(at));
+    ASSERT_LT(first * 2, rec.size()) << "no sound";
+    // The decoder's own delay (an MP3 frame or two) and a mixing period.
+    EXPECT_LT(first, at + 2048 + 2304) << "a late start";
+    size_t last = rec.size() / 2;
+    while (last > first && rec[2 * last - 2] == 0 && rec[2 * last - 1] == 0) --last;
+    EXPECT_NEAR(static_cast<double>(last - first), static_cast<double>(frames), 2304.0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(System, WinMusicFormat,
+                         ::testing::Values(FormatCase{"flac", "loop441.flac", true},
+                                           FormatCase{"mp3", "loop441.mp3", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file at another rate than the device's is resampled by libsoxr, a DLL
+// beside the program; without it the file is refused like one that cannot
+// be read: no music and no notice.
+TEST_F(WinMusic, MusicAtAnotherRateNeedsTheResampler) {
+  testing_support::WriteFile("slow.wav", MonoWav(MusicSamples(), kRate / 2));
+#ifdef OGG_DLLS
+  uint64_t at = PlayAndRun("slow.wav", false, 1);
+  std::vector<int16_t> rec = Finish();
+  ASSERT_EQ(program.notices.size(), 1u);
+  size_t first = music_test::FirstSound(rec, static_cast<size_t>(at));
+  ASSERT_LT(first * 2, rec.size()) << "no sound";
+  EXPECT_LT(first, at + 2048);
+  // Twice as many frames at the device's rate, and the end notice no sooner
+  // than they were played.
+  size_t last = rec.size() / 2;
+  while (last > first && rec[2 * last - 2] == 0 && rec[2 * last - 1] == 0) --last;
+  EXPECT_NEAR(static_cast<double>(last - first), 2.0 * kMusicFrames, 64.0);
+  EXPECT_GE(program.noticeFrame + 2048, static_cast<uint64_t>(first) + 2 * kMusicFrames);
+#else
+  PlayAndRun("slow.wav", false, 0);
+  EXPECT_EQ(plat::music::Current(), 0);
+  EXPECT_TRUE(program.notices.empty());
+  std::vector<int16_t> rec = Finish();
+  EXPECT_EQ(music_test::FirstSound(rec) * 2, rec.size()) << "sound without a resampler";
+#endif
+}
+
+// MIDI has no synthesizer under Wine (no MIDI output): the player refuses
+// it; the program hears nothing and gets no notice, while the stream plays
+// on.
 TEST_F(WinMusic, UnplayableFileGivesNoMusicAndNoNotice) {
   std::string mid = testing_support::FixturePath("music/notes.mid");
   ASSERT_EQ(plat::music::Open(mid.c_str()), 0);
-  PlayAndRun(mid.c_str(), true, 0);
+  PlayAndRun(mid, true, 0);
   EXPECT_EQ(plat::music::Current(), 0);
   EXPECT_TRUE(program.notices.empty());
   EXPECT_TRUE(plat::snd::DeviceOpen());
@@ -187,12 +250,12 @@ TEST_F(WinMusic, OggIsReadyOnlyWithTheDllBesideTheProgram) {
 }
 
 #ifdef OGG_DLLS
-// Everything at once: a looping sample and a looping Ogg stream mixed into
-// the engine's stream, music by name on the system's own output beside it.
-// Each is heard whole: the stream holds the Ogg file's samples over the
-// sample's level, pass after pass, and the music output the music's plays.
+// Everything at once, all mixed into the engine's stream: a looping sample
+// and looping music by name, each a level of its own, and a looping Ogg
+// stream over them. Each is heard whole: the stream less the two levels is
+// the Ogg file, sample for sample, pass after pass.
 TEST_F(WinMusic, SamplesOggAndMusicByNamePlayTogether) {
-  constexpr int16_t kLevel = 1000;
+  constexpr int16_t kLevel = 1000, kMusicLevel = 500;
   std::string level = wav_builder::Build([&] {
     wav_builder::WavLayout w;
     w.data = wav_builder::Level(kLevel, 4410);
@@ -200,21 +263,21 @@ TEST_F(WinMusic, SamplesOggAndMusicByNamePlayTogether) {
   }());
   int32_t sample = h_->snd->LoadMem("level", level.data(), static_cast<int32_t>(level.size()), 0);
   ASSERT_EQ(h_->snd->Play(sample, true, 0, 0, 0), sample);
+  testing_support::WriteFile("level.wav", MonoWav(std::vector<int16_t>(kMusicFrames, kMusicLevel), kRate));
+  h_->snd->PlayMusic("level.wav", true);
   std::string ogg = testing_support::FixturePath("music/loop441.ogg");
-  h_->snd->PlayMusic(ogg.c_str(), true);
-  PlayAndRun("tone.wav", true, 3);
-  h_->Release();
+  PlayAndRun(ogg, true, 3);
+  std::vector<int16_t> rec = Finish();
 
-  EXPECT_GE(CountPlays(MusicRecording(), MusicSamples()).whole, 3);
+  EXPECT_GE(program.notices.size(), 3u) << "the music's passes";
   std::vector<int16_t> ref = music_test::DecodeOgg(ogg).pcm;
   ASSERT_FALSE(ref.empty());
-  std::vector<int16_t> rec = ReadSamples(testing_support::SoundRecording(dir_.Path() + "/out.raw"));
-  for (int16_t& v : rec) v = static_cast<int16_t>(v - kLevel);
+  for (int16_t& v : rec) v = static_cast<int16_t>(v - kLevel - kMusicLevel);
   int64_t start = music_test::FindExact(rec, ref, 0);
-  ASSERT_GE(start, 0) << "the Ogg stream over the sample's level";
+  ASSERT_GE(start, 0) << "the Ogg stream over the two levels";
   EXPECT_GE(music_test::MatchingFrames(rec, static_cast<size_t>(start), ref, true, 3 * ref.size() / 2),
             3 * ref.size() / 2 / 2)
-      << "two passes of the Ogg file, gapless";
+      << "two passes of the Ogg file and the music's seams, gapless";
 }
 #endif
 

@@ -1,7 +1,7 @@
-// A music file decoded by libsndfile (WAV, AIFF, FLAC, Ogg Vorbis, Opus, MP3,
-// ...) and brought to the output's format by the music player itself: signed
-// 16-bit stereo at the device rate, resampled by libsoxr where the file's rate
-// differs. A worker of the track's own decodes ahead into a buffer of about
+// A music file decoded by the system's decoders (platform/music_source.h) and
+// brought to the output's format by the music player itself: signed 16-bit
+// stereo at the device rate, resampled by libsoxr where the file's rate
+// differs (platform/resampler.h). A worker of the track's own decodes ahead into a buffer of about
 // half a second; the audio thread only copies from it. A looping track goes
 // on into its next pass without a gap (the resampler runs on across the
 // seam), and the end of every pass is known to the output frame: a pass lasts
@@ -15,12 +15,12 @@
 // full-scale input cannot clip.
 //
 // What the decoder cannot trust is refused at the open: a file it cannot
-// read, shorter than one output frame, a rate outside 1-768 kHz, or more
+// read, one at another rate where the resampler is missing, shorter than one output frame, a rate outside 1-768 kHz, or more
 // than eight channels. A file that fails part-way plays what decoded and then
 // ends there, with its end reported like any other; so does a looping file
 // whose pass no longer gives an output frame.
-#ifndef BRIMEL_PLATFORM_SDL_DECODED_TRACK_H
-#define BRIMEL_PLATFORM_SDL_DECODED_TRACK_H
+#ifndef BRIMEL_PLATFORM_DECODED_TRACK_H
+#define BRIMEL_PLATFORM_DECODED_TRACK_H
 
 #include <cstdint>
 #include <memory>

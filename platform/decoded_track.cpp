@@ -1,9 +1,7 @@
-#include "platform/sdl/decoded_track.h"
+#include "platform/decoded_track.h"
 
-#include <libopenmpt/libopenmpt.h>
-#include <sndfile.h>
-#include <soxr.h>
-#include <strings.h>
+#include "platform/music_source.h"
+#include "platform/resampler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,96 +41,6 @@ const std::vector<Weight> kLayouts[kMaxChannels + 1] = {
 
 int16_t ToS16(float x) { return static_cast<int16_t>(std::lrint(std::clamp(x * 32768.0f, -32768.0f, 32767.0f))); }
 
-// Where the frames come from: interleaved float frames of the file's channel
-// count at its rate, from the first frame on.
-class Source {
- public:
-  virtual ~Source() = default;
-  // Up to `frames` frames into `out`; fewer only at the end (or where the
-  // decoder fails).
-  virtual size_t Read(float* out, size_t frames) = 0;
-  virtual void Rewind() = 0;
-  int rate = 0;
-  int channels = 0;
-  int64_t frames = 0;  // as the header gives it
-};
-
-class SoundFile : public Source {
- public:
-  static std::unique_ptr<Source> Open(const char* fileName) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(fileName, SFM_READ, &info);
-    if (!file) return nullptr;
-    auto s = std::make_unique<SoundFile>();
-    s->file_ = file;
-    s->rate = info.samplerate;
-    s->channels = info.channels;
-    s->frames = info.frames;
-    return s;
-  }
-  ~SoundFile() override { sf_close(file_); }
-  size_t Read(float* out, size_t n) override {
-    sf_count_t got = sf_readf_float(file_, out, static_cast<sf_count_t>(n));
-    return got > 0 ? static_cast<size_t>(got) : 0;
-  }
-  void Rewind() override { sf_seek(file_, 0, SEEK_SET); }
-
- private:
-  SNDFILE* file_ = nullptr;
-};
-
-// Tracker modules, rendered by libopenmpt straight at the device rate.
-class Module : public Source {
- public:
-  static std::unique_ptr<Source> Open(const char* fileName, uint32_t deviceRate) {
-    std::vector<char> bytes;
-    if (FILE* f = std::fopen(fileName, "rb")) {
-      char block[65536];
-      size_t n;
-      while ((n = std::fread(block, 1, sizeof block, f)) > 0 && bytes.size() < kMaxModuleBytes)
-        bytes.insert(bytes.end(), block, block + n);
-      std::fclose(f);
-    }
-    if (bytes.empty() || bytes.size() >= kMaxModuleBytes) return nullptr;
-    openmpt_module* module = openmpt_module_create_from_memory2(
-        bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore, nullptr, nullptr,
-        nullptr, nullptr);
-    if (!module) return nullptr;
-    auto s = std::make_unique<Module>();
-    s->module_ = module;
-    s->rate = static_cast<int>(deviceRate);
-    s->channels = 2;
-    s->frames = static_cast<int64_t>(std::llround(openmpt_module_get_duration_seconds(module) * deviceRate));
-    return s;
-  }
-  ~Module() override { openmpt_module_destroy(module_); }
-  size_t Read(float* out, size_t n) override {
-    size_t done = 0;
-    while (done < n) {
-      size_t got = openmpt_module_read_interleaved_float_stereo(module_, rate, n - done, out + 2 * done);
-      if (got == 0) break;
-      done += got;
-    }
-    return done;
-  }
-  void Rewind() override { openmpt_module_set_position_seconds(module_, 0.0); }
-
- private:
-  static constexpr size_t kMaxModuleBytes = 64u << 20;
-  openmpt_module* module_ = nullptr;
-};
-
-// Tracker modules are known by name: libsndfile would refuse them, and no
-// test of their bytes is as sure as the name a program gave its file.
-bool IsModuleName(const char* fileName) {
-  const char* dot = std::strrchr(fileName, '.');
-  if (!dot) return false;
-  for (const char* ext : {".mod", ".xm", ".s3m", ".it", ".669", ".amf", ".dsm", ".far", ".gdm", ".imf", ".med",
-                          ".mtm", ".okt", ".stm", ".stx", ".ult", ".uni", ".mptm"})
-    if (strcasecmp(dot, ext) == 0) return true;
-  return false;
-}
-
 }  // namespace
 
 struct DecodedTrack::Impl {
@@ -140,6 +48,7 @@ struct DecodedTrack::Impl {
   std::unique_ptr<Source> source;
   uint32_t deviceRate = 0;
   double ratio = 1;           // output frames per file frame
+  const soxr::Api* soxr = nullptr;
   soxr_t resampler = nullptr;  // null when the rates are the same
   std::vector<Weight> layout;
   float scale = 1;
@@ -176,13 +85,13 @@ struct DecodedTrack::Impl {
     }
     wake.notify_all();
     if (worker.joinable()) worker.join();
-    if (resampler) soxr_delete(resampler);
+    if (resampler) soxr->destroy(resampler);
   }
 
   // Worker: back to the first frame of the file.
   void Rewind() {
     source->Rewind();
-    if (resampler) soxr_clear(resampler);
+    if (resampler) soxr->clear(resampler);
     madeInput = madeOutput = passInput = lastPassEnd = 0;
     atEnd = false;
   }
@@ -201,7 +110,7 @@ struct DecodedTrack::Impl {
     if (resampler) {
       for (;;) {
         size_t used = 0, done = 0;
-        soxr_process(resampler, src, n, &used, out.data(), out.size() / 2, &done);
+        soxr->process(resampler, src, n, &used, out.data(), out.size() / 2, &done);
         for (size_t i = 0; i < 2 * done; ++i) made.push_back(ToS16(out[i]));
         madeOutput += done;
         if (src) {
@@ -321,10 +230,22 @@ struct DecodedTrack::Impl {
   }
 };
 
+bool HasExtension(const char* fileName, std::initializer_list<const char*> extensions) {
+  const char* dot = std::strrchr(fileName, '.');
+  if (!dot) return false;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (const char* ext : extensions) {
+    size_t i = 0;
+    while (dot[i] && ext[i] && lower(dot[i]) == lower(ext[i])) ++i;
+    if (!dot[i] && !ext[i]) return true;
+  }
+  return false;
+}
+
 std::unique_ptr<DecodedTrack> DecodedTrack::Open(const char* fileName, uint32_t deviceRate) {
   if (!fileName || deviceRate == 0) return nullptr;
   auto impl = std::make_unique<Impl>();
-  impl->source = IsModuleName(fileName) ? Module::Open(fileName, deviceRate) : SoundFile::Open(fileName);
+  impl->source = OpenSource(fileName, deviceRate);
   if (!impl->source) return nullptr;
   const Source& info = *impl->source;
   if (info.channels < 1 || info.channels > kMaxChannels || info.rate < static_cast<int>(kMinRate) ||
@@ -340,10 +261,12 @@ std::unique_ptr<DecodedTrack> DecodedTrack::Open(const char* fileName, uint32_t 
   impl->scale = info.channels <= 2 ? 1.0f : 1.0f / std::max(left, right);
   if (static_cast<uint32_t>(info.rate) != deviceRate) {
     impl->ratio = static_cast<double>(deviceRate) / info.rate;
-    soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-    soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
+    // Without the resampler a file at another rate cannot be played.
+    if (!(impl->soxr = soxr::Load())) return nullptr;
+    soxr_io_spec_t io = impl->soxr->io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    soxr_quality_spec_t quality = impl->soxr->quality_spec(SOXR_VHQ, 0);
     soxr_error_t error = nullptr;
-    impl->resampler = soxr_create(info.rate, deviceRate, 2, &error, &io, &quality, nullptr);
+    impl->resampler = impl->soxr->create(info.rate, deviceRate, 2, &error, &io, &quality, nullptr);
     if (error || !impl->resampler) return nullptr;
   }
   if (impl->PassFrames() == 0) return nullptr;  // shorter than one output frame

@@ -1,8 +1,9 @@
-// Two kinds of track, each rendered by the player itself into the mixer's
-// music source (plat::snd::SetMusicSource): MIDI files by our own sequencer
-// through FluidSynth (platform/sdl/midi_synth.h); every other format decoded
-// by libsndfile or, for tracker modules, libopenmpt, and resampled by libsoxr
-// where its rate is not the device's (platform/sdl/decoded_track.h).
+// The music player of both systems. Two kinds of track, each played by the
+// player itself through the mixer's music source (plat::snd::SetMusicSource):
+// MIDI files by our own sequencer on the backend's synthesizer
+// (platform/midi_synth.h); every other format decoded by the system's
+// decoders and resampled by libsoxr where its rate is not the device's
+// (platform/decoded_track.h).
 //
 // Looping happens on the audio thread, never through the main thread: the
 // sequencer starts over at the frame of the last event, and a decoded track
@@ -17,8 +18,6 @@
 // music lock, and the player never calls the mixer while holding it.
 #include "platform/music_player.h"
 
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -27,8 +26,9 @@
 
 #include "platform/messages.h"
 #include "platform/midi_file.h"
-#include "platform/sdl/decoded_track.h"
-#include "platform/sdl/midi_synth.h"
+#include "platform/decoded_track.h"
+#include "platform/midi_synth.h"
+#include "platform/music_source.h"
 #include "platform/sound_device.h"
 
 namespace plat::music {
@@ -79,14 +79,6 @@ void RenderMusic(int16_t* out, int frames) {
     passes = shared.sequencer->Render(out, frames);
   }
   for (int i = 0; i < passes; ++i) PostEnd();
-}
-
-bool HasExtension(const char* fileName, std::initializer_list<const char*> extensions) {
-  const char* dot = std::strrchr(fileName, '.');
-  if (!dot) return false;
-  for (const char* ext : extensions)
-    if (SDL_strcasecmp(dot, ext) == 0) return true;
-  return false;
 }
 
 // Whether the file is meant as MIDI: it starts as one, or its name says so.
