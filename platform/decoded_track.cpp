@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -44,7 +45,8 @@ int16_t ToS16(float x) { return static_cast<int16_t>(std::lrint(std::clamp(x * 3
 }  // namespace
 
 struct DecodedTrack::Impl {
-  // Fixed at the open.
+  // Fixed at the open, on the worker; read elsewhere only once `opened`.
+  std::string fileName;
   std::unique_ptr<Source> source;
   uint32_t deviceRate = 0;
   double ratio = 1;           // output frames per file frame
@@ -74,6 +76,8 @@ struct DecodedTrack::Impl {
   std::deque<uint64_t> passEnds;  // where passes end, in output frames
   uint64_t end = kNoEnd;         // where the track ends for good
   uint64_t playGeneration = 0;
+  bool opened = false;  // the worker has tried the file
+  bool failed = false;  // and cannot play it
   bool started = false;
   bool loop = false;
   bool quit = false;
@@ -187,8 +191,58 @@ struct DecodedTrack::Impl {
     made.clear();
   }
 
+  // Worker: opens the file and decodes its first chunk, so the first
+  // mixing pass after that has the track's first frames. False when the file
+  // cannot be played.
+  bool OpenFile() {
+    source = OpenSource(fileName.c_str(), deviceRate);
+    if (!source) return false;
+    const Source& info = *source;
+    if (info.channels < 1 || info.channels > kMaxChannels || info.rate < static_cast<int>(kMinRate) ||
+        info.rate > static_cast<int>(kMaxRate) || info.frames <= 0)
+      return false;
+    layout = kLayouts[info.channels];
+    float left = 0, right = 0;
+    for (const Weight& w : layout) {
+      left += w.left;
+      right += w.right;
+    }
+    scale = info.channels <= 2 ? 1.0f : 1.0f / std::max(left, right);
+    if (static_cast<uint32_t>(info.rate) != deviceRate) {
+      ratio = static_cast<double>(deviceRate) / info.rate;
+      // Without the resampler a file at another rate cannot be played.
+      if (!(soxr = soxr::Load())) return false;
+      soxr_io_spec_t io = soxr->io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+      soxr_quality_spec_t quality = soxr->quality_spec(SOXR_VHQ, 0);
+      soxr_error_t error = nullptr;
+      resampler = soxr->create(info.rate, deviceRate, 2, &error, &io, &quality, nullptr);
+      if (error || !resampler) return false;
+    }
+    if (PassFrames() == 0) return false;  // shorter than one output frame
+    inChunk = static_cast<size_t>(std::clamp(kOutChunk / ratio, 16.0, 8192.0));
+    in.resize(inChunk * static_cast<size_t>(info.channels));
+    stereo.resize(2 * inChunk);
+    out.resize(2 * (static_cast<size_t>(std::ceil(static_cast<double>(inChunk) * ratio)) + 256));
+    // A file whose first read fails cannot be played either.
+    Decode();
+    return madeInput != 0 && !(atEnd && OutputAt(madeInput) == 0);
+  }
+
   void Run() {
+    bool playable = OpenFile();
     std::unique_lock<std::mutex> lock(m);
+    opened = true;
+    failed = !playable;
+    // What was decoded belongs to the play asked for so far, unless the track
+    // was halted after a start meanwhile (the loop below then starts over).
+    if (playable && generation == playGeneration) Publish();
+    wake.notify_all();
+    if (failed) {
+      // Nothing to play, and no end to report.
+      end = 0;
+      while (!quit) wake.wait(lock);
+      return;
+    }
     while (!quit) {
       if (generation != playGeneration) {
         generation = playGeneration;
@@ -243,45 +297,24 @@ bool HasExtension(const char* fileName, std::initializer_list<const char*> exten
 }
 
 std::unique_ptr<DecodedTrack> DecodedTrack::Open(const char* fileName, uint32_t deviceRate) {
-  if (!fileName || deviceRate == 0) return nullptr;
+  if (!fileName || !*fileName || deviceRate == 0) return nullptr;
   auto impl = std::make_unique<Impl>();
-  impl->source = OpenSource(fileName, deviceRate);
-  if (!impl->source) return nullptr;
-  const Source& info = *impl->source;
-  if (info.channels < 1 || info.channels > kMaxChannels || info.rate < static_cast<int>(kMinRate) ||
-      info.rate > static_cast<int>(kMaxRate) || info.frames <= 0)
-    return nullptr;
+  impl->fileName = fileName;
   impl->deviceRate = deviceRate;
-  impl->layout = kLayouts[info.channels];
-  float left = 0, right = 0;
-  for (const Weight& w : impl->layout) {
-    left += w.left;
-    right += w.right;
-  }
-  impl->scale = info.channels <= 2 ? 1.0f : 1.0f / std::max(left, right);
-  if (static_cast<uint32_t>(info.rate) != deviceRate) {
-    impl->ratio = static_cast<double>(deviceRate) / info.rate;
-    // Without the resampler a file at another rate cannot be played.
-    if (!(impl->soxr = soxr::Load())) return nullptr;
-    soxr_io_spec_t io = impl->soxr->io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-    soxr_quality_spec_t quality = impl->soxr->quality_spec(SOXR_VHQ, 0);
-    soxr_error_t error = nullptr;
-    impl->resampler = impl->soxr->create(info.rate, deviceRate, 2, &error, &io, &quality, nullptr);
-    if (error || !impl->resampler) return nullptr;
-  }
-  if (impl->PassFrames() == 0) return nullptr;  // shorter than one output frame
-  impl->inChunk = static_cast<size_t>(std::clamp(kOutChunk / impl->ratio, 16.0, 8192.0));
-  impl->in.resize(impl->inChunk * static_cast<size_t>(info.channels));
-  impl->stereo.resize(2 * impl->inChunk);
-  impl->out.resize(2 * (static_cast<size_t>(std::ceil(static_cast<double>(impl->inChunk) * impl->ratio)) + 256));
-  // The first chunk is decoded here, so the first mixing pass after a play
-  // has the track's first frames; a file whose first read fails is refused.
-  impl->Decode();
-  if (impl->madeInput == 0 || (impl->atEnd && impl->OutputAt(impl->madeInput) == 0)) return nullptr;
-  impl->Publish();
   Impl* raw = impl.get();
   impl->worker = std::thread([raw] { raw->Run(); });
   return std::unique_ptr<DecodedTrack>(new DecodedTrack(std::move(impl)));
+}
+
+bool DecodedTrack::WaitOpened() {
+  std::unique_lock<std::mutex> lock(impl_->m);
+  impl_->wake.wait(lock, [this] { return impl_->opened; });
+  return !impl_->failed;
+}
+
+bool DecodedTrack::Failed() const {
+  std::lock_guard<std::mutex> lock(impl_->m);
+  return impl_->failed;
 }
 
 DecodedTrack::DecodedTrack(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -292,6 +325,7 @@ void DecodedTrack::Start(bool loop) {
   {
     std::lock_guard<std::mutex> lock(impl_->m);
     Impl& t = *impl_;
+    if (t.failed) return;
     // Whatever was played of the last start is dropped; what was decoded
     // ahead from the first frame stays (the worker decides what follows the
     // end of a pass only once the track plays, so it holds no end yet).
@@ -313,7 +347,7 @@ void DecodedTrack::Halt() {
     Impl& t = *impl_;
     // Not played since the open or the last halt: what was decoded ahead
     // from the first frame stays for the next start.
-    if (t.head == 0 && !t.started) return;
+    if (t.failed || (t.head == 0 && !t.started)) return;
     t.started = false;
     t.head = t.tail = 0;
     t.passEnds.clear();
@@ -364,7 +398,7 @@ int DecodedTrack::Render(int16_t* out, int frames) {
 
 bool DecodedTrack::Playing() const {
   std::lock_guard<std::mutex> lock(impl_->m);
-  return impl_->started && impl_->head < impl_->end;
+  return !impl_->failed && impl_->started && impl_->head < impl_->end;
 }
 
 uint32_t DecodedTrack::FileRate() const { return static_cast<uint32_t>(impl_->source->rate); }

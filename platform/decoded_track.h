@@ -14,7 +14,10 @@
 // at -3 dB; the low-frequency channel is left out. The sum is scaled so that
 // full-scale input cannot clip.
 //
-// What the decoder cannot trust is refused at the open: a file it cannot
+// The file is opened, and its first frames decoded, on the worker, so no
+// call here waits for a decoder (a system's decoder can take a tenth of a
+// second to open a file). What the decoder cannot trust is refused there,
+// and the track then plays nothing and reports no end: a file it cannot
 // read, one at another rate where the resampler is missing, shorter than one output frame, a rate outside 1-768 kHz, or more
 // than eight channels. A file that fails part-way plays what decoded and then
 // ends there, with its end reported like any other; so does a looping file
@@ -29,15 +32,22 @@ namespace plat::music {
 
 class DecodedTrack {
  public:
-  // Opens the file and starts decoding its first pass; null when it cannot
-  // be played.
+  // A track of the file, opened and decoded by its worker from now on; null
+  // only for no name or no rate.
   static std::unique_ptr<DecodedTrack> Open(const char* fileName, uint32_t deviceRate);
   ~DecodedTrack();
   DecodedTrack(const DecodedTrack&) = delete;
   DecodedTrack& operator=(const DecodedTrack&) = delete;
 
+  // Waits until the worker has opened the file; whether it can be played.
+  bool WaitOpened();
+  // Whether the worker found that the file cannot be played (false while it
+  // is still opening it).
+  bool Failed() const;
+
   // Plays from the first frame (what was decoded ahead since the open or the
-  // last Halt is kept). Any thread but the audio thread.
+  // last Halt is kept), as soon as the file is open; nothing when it cannot
+  // be played. Any thread but the audio thread.
   void Start(bool loop);
   // Silent at once; the next Start plays from the first frame.
   void Halt();
@@ -47,7 +57,8 @@ class DecodedTrack {
   // Started and not yet at the end of its last pass.
   bool Playing() const;
 
-  // The file's own rate and channels, and its length in output frames.
+  // The file's own rate and channels, and its length in output frames;
+  // once WaitOpened said the file can be played.
   uint32_t FileRate() const;
   int FileChannels() const;
   uint64_t PassFrames() const;

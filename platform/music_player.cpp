@@ -229,7 +229,11 @@ bool IsPlaying(uint16_t device) {
   return shared.sequencer->Playing();
 }
 
-uint16_t Current() { return openDevice; }
+uint16_t Current() {
+  // A file the decoders turned out not to take closes its device.
+  if (kind == Kind::Decoded && decoded->Failed()) Close(openDevice);
+  return openDevice;
+}
 
 void Shutdown() {
   if (openDevice != 0) Close(openDevice);

@@ -19,6 +19,11 @@ namespace plat::music {
 // the MIDI reader refuses is refused, as is MIDI where the system has no
 // synthesizer to play it on. Returns the device id (never 0), positioned at the start; 0 when the
 // file cannot be opened. A music file still open is closed first.
+//
+// Other files are opened by the decoders on a worker, so the call does not
+// wait for them: one they turn out not to take plays nothing and reports no
+// end, and its device closes (Current() is 0 and IsPlaying false from then
+// on).
 uint16_t Open(const char* fileName);
 
 // Plays from the start (fromStart) or from the current position. When the

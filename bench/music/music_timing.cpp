@@ -9,8 +9,10 @@
 //   against the largest inside a pass (a click shows as more), the repeat
 //   period of MIDI against the file's length, and end notices against passes.
 //
-// Needs a display (the notices travel through the main window):
+// The same program on both systems. Needs a display (the notices travel
+// through the main window):
 //   tests/support/with-xvfb.sh build/bench/music/music_timing [plays per onset case]
+// On Windows, under Wine with the stream recorded: bench/music/run_win32.sh.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,12 +22,18 @@
 #include <thread>
 #include <vector>
 
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
 #include <unistd.h>
+#endif
 
 #include "brimel.h"
 #include "music/audio_capture.h"
 #include "platform/sound_device.h"
 #include "support/engine.h"
+#include "support/recording.h"
 #include "support/testing.h"
 
 using namespace music_test;
@@ -125,7 +133,8 @@ int main(int argc, char** argv) {
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("music_timing_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);
-  RecordTo((dir / "out.raw").string());
+  const std::string recording = (dir / "out.raw").string();
+  testing_support::RecordSoundTo(recording);
 
   std::vector<OnsetCase> onsetCases = {{"Ogg 44.1 kHz stereo (stream)", "two_tones.ogg", false, false, 0.6},
                                        {"Ogg 22.05 kHz mono (stream)", "mono22050.ogg", false, false, 1.7},
@@ -170,7 +179,7 @@ int main(int argc, char** argv) {
     h.snd = nullptr;
     plat::snd::CloseDevice();
   }
-  std::vector<int16_t> rec = ReadPcm((dir / "out.raw").string());
+  std::vector<int16_t> rec = ReadPcm(testing_support::SoundRecording(recording));
   std::filesystem::current_path(std::filesystem::temp_directory_path());
   std::filesystem::remove_all(dir);
 

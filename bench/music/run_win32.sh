@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
-# Onset and seams of music on Windows: music_timing_win32.exe
-# (music_timing_win32.cpp) under Wine with every output recorded
+# Onset and seams of music on Windows: music_timing.exe (music_timing.cpp,
+# the program Linux runs) under Wine with the stream recorded
 # (tests/win32/with-audio-files.sh), with the load average around it.
 #
 #   bench/music/run_win32.sh [Windows build, default build-win] [plays per onset case, default 5]
 #
 # The build is a cross build with the tests and benchmarks on and the Ogg
-# Vorbis DLLs (see bench/sound/run_win32.sh):
-#   cmake --build build-win -j2 --target music_timing_win32
+# Vorbis and libsoxr DLLs (see bench/sound/run_win32.sh):
+#   cmake --build build-win -j2 --target music_timing
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-program="$(cd "${1:-$root/build-win}" && pwd)/bench/music/music_timing_win32.exe"
+program="$(cd "${1:-$root/build-win}" && pwd)/bench/music/music_timing.exe"
 plays="${2:-5}"
-for f in "$program" "$(dirname "$program")/libvorbisfile-3.dll"; do
+for f in "$program" "$(dirname "$program")/libvorbisfile-3.dll" "$(dirname "$program")/libsoxr.dll"; do
   if [ ! -f "$f" ]; then
     echo "run_win32.sh: $f is missing (a cross build with -DBRIMEL_TESTS=ON -DBRIMEL_BENCH=ON and BRIMEL_VORBIS_DLL_DIR)" >&2
     exit 1

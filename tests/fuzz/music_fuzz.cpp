@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
   std::fclose(f);
   auto track = plat::music::DecodedTrack::Open(path.c_str(), 44100);
-  if (!track) return 0;
+  if (!track || !track->WaitOpened()) return 0;
   if (track->FileChannels() < 1 || track->FileChannels() > 8 || track->PassFrames() == 0) std::abort();
   track->Start(true);
   static int16_t out[2 * 1024];

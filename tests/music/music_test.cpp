@@ -142,18 +142,23 @@ TEST_P(MusicOnsetTest, FirstSoundComesWithinAMixingPeriodOfTheCall) {
   } else {
     snd_->PlayMusic(file.c_str(), false);
   }
-  // Counted from the call's return: how long the call itself takes is the
-  // benchmark's to measure (bench/music), not this test's.
   uint64_t at = plat::snd::MixedFrames();
   ASSERT_TRUE(PlayedAhead(0.2));
   snd_->StopMusic();
   std::vector<int16_t> rec = Recording();
   size_t first = FirstSound(rec, static_cast<size_t>(before));
   ASSERT_LT(first * 2, rec.size()) << "no sound";
-  // One mixing period is 1024 frames (23 ms); the call may return just after
-  // one began.
+  // Counted from the call's return. One mixing period is 1024 frames
+  // (23 ms); the call may return just after one began, and the file is
+  // opened and its first frames decoded on a worker meanwhile. How long that
+  // and the call take is the benchmark's to measure (bench/music).
+#ifdef BRIMEL_SANITIZED
+  constexpr double kOnsetMs = 100.0;
+#else
+  constexpr double kOnsetMs = 30.0;
+#endif
   double onsetMs = (static_cast<double>(first) - static_cast<double>(at + LeadingSilence(ref))) / 44.1;
-  EXPECT_LT(onsetMs, 30.0);
+  EXPECT_LT(onsetMs, kOnsetMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MusicOnsetTest,
