@@ -11,7 +11,9 @@
 // output frame, and the end notice of each is posted from the audio thread.
 //
 // The MIDI synthesizer and its instruments load with the first MIDI track of
-// a device (a few hundred milliseconds) and are kept for the next.
+// a device (a few hundred milliseconds), on a thread of their own so the
+// call does not wait for them, and are kept for the next. A play asked for
+// meanwhile starts once they are loaded.
 //
 // Locking: everything the audio thread reads is in `shared`,
 // guarded by `sharedMutex`; the music source takes it inside the mixer's
@@ -22,6 +24,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/messages.h"
@@ -40,10 +43,13 @@ struct Shared {
   bool loop = false;
   // The MIDI track's renderer; null while none is open.
   midi::Sequencer* sequencer = nullptr;
-  // The synthesizer, once loaded (null when it failed).
+  // The synthesizer, from the first MIDI track on (null when it failed).
   std::unique_ptr<midi::Sequencer> synth;
-  enum class Synth { NotStarted, Ready, Failed } synthState = Synth::NotStarted;
+  enum class Synth { NotStarted, Loading, Ready, Failed } synthState = Synth::NotStarted;
   const midi::Song* song = nullptr;  // the open MIDI track
+  // A play of the MIDI track asked for while the synthesizer loads.
+  bool pendingStart = false;
+  bool pendingLoop = false;
   // The open sampled track; null when none is.
   DecodedTrack* decoded = nullptr;
 };
@@ -57,6 +63,7 @@ std::unique_ptr<DecodedTrack> decoded;  // Kind::Decoded
 uint16_t openDevice = 0;
 uint16_t lastDevice = 0;
 bool atStart = true;
+std::thread synthLoader;
 
 std::mutex sharedMutex;
 using SharedLock = std::lock_guard<std::mutex>;
@@ -99,43 +106,69 @@ bool IsMidiFile(const char* fileName, std::vector<uint8_t>& bytes) {
   return midi || HasExtension(fileName, {".mid", ".midi", ".rmi", ".kar"});
 }
 
-// Loads the synthesizer, once per device, with the first MIDI track.
-void LoadSynth() {
+// Shared lock held: the MIDI track's play, now that the synthesizer can
+// give it.
+void StartPending() {
+  if (!shared.song || shared.synthState != Shared::Synth::Ready) return;
+  shared.sequencer = shared.synth.get();
+  shared.sequencer->Halt();
+  if (shared.pendingStart) shared.sequencer->Start(shared.song, shared.pendingLoop);
+  shared.pendingStart = false;
+}
+
+// Starts loading the synthesizer, once per device, with the first MIDI
+// track: its settings here (on Linux they ask SDL, whose audio this thread
+// owns, for its devices), the synthesizer and its instruments on a thread
+// of their own. False when there is none.
+bool StartSynth() {
   {
     SharedLock lock(sharedMutex);
-    if (shared.synthState != Shared::Synth::NotStarted) return;
+    if (shared.synthState != Shared::Synth::NotStarted) return shared.synthState != Shared::Synth::Failed;
   }
   std::unique_ptr<midi::Sequencer> made = midi::Sequencer::Begin(snd::DeviceRate());
-  if (made && !made->Load()) made.reset();
   SharedLock lock(sharedMutex);
+  if (!made) {
+    shared.synthState = Shared::Synth::Failed;
+    return false;
+  }
   shared.synth = std::move(made);
-  shared.synthState = shared.synth ? Shared::Synth::Ready : Shared::Synth::Failed;
+  shared.synthState = Shared::Synth::Loading;
+  // Nothing else touches the synthesizer until it is Ready; Shutdown joins.
+  midi::Sequencer* loading = shared.synth.get();
+  synthLoader = std::thread([loading] {
+    bool loaded = loading->Load();
+    SharedLock lock(sharedMutex);
+    shared.synthState = loaded ? Shared::Synth::Ready : Shared::Synth::Failed;
+    StartPending();
+  });
+  return true;
 }
 
 // A MIDI file for our sequencer; false when it cannot be played (not a MIDI
-// file our reader takes, or no instruments to play it with).
+// file our reader takes, or no synthesizer to play it with).
 bool OpenMidi(const std::vector<uint8_t>& bytes) {
   midi::Song read;
   if (bytes.empty() || !midi::Read(bytes.data(), bytes.size(), snd::DeviceRate(), read)) return false;
-  LoadSynth();
-  {
-    SharedLock lock(sharedMutex);
-    if (shared.synthState == Shared::Synth::Failed) return false;
-  }
+  if (!StartSynth()) return false;
   song = std::move(read);
-  {
-    SharedLock lock(sharedMutex);
-    shared.song = &song;
-    shared.sequencer = shared.synth.get();
-    if (shared.sequencer) shared.sequencer->Halt();
-  }
+  SharedLock lock(sharedMutex);
+  shared.song = &song;
+  shared.pendingStart = false;
+  StartPending();
   return true;
+}
+
+// The MIDI track plays, or will once the synthesizer is loaded.
+bool MidiPlaying() {
+  return shared.sequencer ? shared.sequencer->Playing()
+                          : shared.pendingStart && shared.synthState == Shared::Synth::Loading;
 }
 
 void Halt() {
   {
     SharedLock lock(sharedMutex);
     shared.armedDevice = 0;
+    shared.pendingStart = false;
     if (shared.sequencer) shared.sequencer->Halt();
   }
   if (decoded) decoded->Halt();
@@ -178,8 +211,11 @@ bool Play(uint16_t device, TWindowHandle notify, bool fromStart, bool loop) {
     shared.armedDevice = device;
     if (kind == Kind::Decoded) {
       decoded->Start(loop);
-    } else {
+    } else if (shared.sequencer) {
       shared.sequencer->Start(&song, loop);
+    } else {
+      shared.pendingStart = true;
+      shared.pendingLoop = loop;
     }
     return true;
   }
@@ -187,7 +223,7 @@ bool Play(uint16_t device, TWindowHandle notify, bool fromStart, bool loop) {
     // Whether it still plays and who hears of its end are settled together:
     // the audio thread cannot end it in between and notify the old window.
     SharedLock lock(sharedMutex);
-    bool playing = kind == Kind::Decoded ? decoded->Playing() : shared.sequencer->Playing();
+    bool playing = kind == Kind::Decoded ? decoded->Playing() : MidiPlaying();
     if (playing) {
       shared.window = notify;  // the running track reports to the new window
       shared.armedDevice = device;
@@ -214,6 +250,7 @@ void Close(uint16_t device) {
     SharedLock lock(sharedMutex);
     shared.sequencer = nullptr;
     shared.song = nullptr;
+    shared.pendingStart = false;
     shared.decoded = nullptr;
   }
   song = midi::Song{};
@@ -226,18 +263,27 @@ bool IsPlaying(uint16_t device) {
   if (device == 0 || device != openDevice) return false;
   if (kind == Kind::Decoded) return decoded->Playing();
   SharedLock lock(sharedMutex);
-  return shared.sequencer->Playing();
+  return MidiPlaying();
 }
 
 uint16_t Current() {
-  // A file the decoders turned out not to take closes its device.
-  if (kind == Kind::Decoded && decoded->Failed()) Close(openDevice);
+  // A file the decoders turned out not to take, or MIDI with no instruments
+  // to play it, closes its device.
+  bool failed = false;
+  if (kind == Kind::Decoded) {
+    failed = decoded->Failed();
+  } else if (kind == Kind::Midi) {
+    SharedLock lock(sharedMutex);
+    failed = shared.synthState == Shared::Synth::Failed;
+  }
+  if (failed) Close(openDevice);
   return openDevice;
 }
 
 void Shutdown() {
   if (openDevice != 0) Close(openDevice);
   snd::SetMusicSource(nullptr);
+  if (synthLoader.joinable()) synthLoader.join();
   SharedLock lock(sharedMutex);
   shared.synth.reset();
   shared.synthState = Shared::Synth::NotStarted;

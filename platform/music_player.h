@@ -20,10 +20,11 @@ namespace plat::music {
 // synthesizer to play it on. Returns the device id (never 0), positioned at the start; 0 when the
 // file cannot be opened. A music file still open is closed first.
 //
-// Other files are opened by the decoders on a worker, so the call does not
-// wait for them: one they turn out not to take plays nothing and reports no
-// end, and its device closes (Current() is 0 and IsPlaying false from then
-// on).
+// Other files are opened by the decoders on a worker, and the MIDI
+// synthesizer's instruments load on one with the first MIDI file, so the
+// call waits for neither: a file the decoders turn out not to take, or MIDI
+// whose instruments fail to load, plays nothing and reports no end, and its
+// device closes (Current() is 0 and IsPlaying false from then on).
 uint16_t Open(const char* fileName);
 
 // Plays from the start (fromStart) or from the current position. When the

@@ -223,6 +223,22 @@ TEST_F(MusicTest, SecondPlayerFileClosesTheFirstAndStopsTheOggStream) {
   EXPECT_GE(SilentFrames(rec, from), 0.4 * 44100 - 2048) << "the Ogg stream still sounds";
 }
 
+// The first MIDI file's instruments load on a thread of their own; a play
+// stopped, or replaced, before they are loaded never sounds once they are.
+TEST_F(MusicTest, MidiStoppedWhileItsInstrumentsLoadNeverSounds) {
+  Start();
+  snd_->PlayMusic(Fixture("notes.mid").c_str(), true);
+  uint16_t device = plat::music::Current();
+  ASSERT_NE(device, 0);
+  EXPECT_TRUE(plat::music::IsPlaying(device)) << "a play waiting for its instruments";
+  snd_->StopMusic();
+  uint64_t stoppedAt = plat::snd::MixedFrames();
+  ASSERT_TRUE(PlayedAhead(1.0));  // the instruments are loaded by then
+  std::vector<int16_t> rec = Recording();
+  ASSERT_GT(rec.size() / 2, stoppedAt + 44100);
+  EXPECT_EQ(SilentFrames(rec, static_cast<size_t>(stoppedAt) + 1024), rec.size() / 2 - stoppedAt - 1024);
+}
+
 TEST_F(MusicTest, MidiPlaysThroughTheSoundfont) {
   Start();
   snd_->PlayMusic(Fixture("notes.mid").c_str(), false);
