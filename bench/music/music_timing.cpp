@@ -47,7 +47,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Run {
   uint64_t at;     // frames mixed at the call
-  uint64_t until;  // frames mixed when the music was stopped
+  uint64_t until;  // frames mixed when StopMusic was called
   size_t notices;
   Clock::time_point called;
   double callMs = 0;  // time spent in the call
@@ -91,8 +91,10 @@ Run Play(ISnd* snd, const std::string& file, bool loop, double seconds, int fram
   }
   r.callMs = std::chrono::duration<double, std::milli>(Clock::now() - r.called).count();
   RunFor(seconds, frameMs, &r);
-  snd->StopMusic();
+  // Every frame mixed before the stop holds the music; the stream may mix
+  // more while the call runs (a whole 40 ms buffer under Wine).
   r.until = plat::snd::MixedFrames();
+  snd->StopMusic();
   RunFor(0.15, 0);  // notices still queued, and a gap of silence
   r.notices = noticeAt.size() - before;
   return r;
@@ -139,12 +141,12 @@ int main(int argc, char** argv) {
   std::vector<OnsetCase> onsetCases = {{"Ogg 44.1 kHz stereo (stream)", "two_tones.ogg", false, false, 0.6},
                                        {"Ogg 22.05 kHz mono (stream)", "mono22050.ogg", false, false, 1.7},
                                        {"Ogg from memory (stream)", "two_tones.ogg", true, false, 0.6},
-                                       {"WAV 44.1 kHz stereo", "loop441.wav", false, false, 0.25},
-                                       {"WAV 22.05 kHz mono", "short.wav", false, false, 0.25},
-                                       {"FLAC", "loop441.flac", false, false, 0.25},
-                                       {"MP3", "loop441.mp3", false, false, 0.25},
-                                       {"MIDI, first play (loads the sound font)", "notes.mid", false, true, 0.5},
-                                       {"MIDI", "notes.mid", false, false, 0.25}};
+                                       {"WAV 44.1 kHz stereo", "loop441.wav", false, false, 0.6},
+                                       {"WAV 22.05 kHz mono", "short.wav", false, false, 0.6},
+                                       {"FLAC", "loop441.flac", false, false, 0.6},
+                                       {"MP3", "loop441.mp3", false, false, 0.6},
+                                       {"MIDI, first play (loads the sound font)", "notes.mid", false, true, 0.6},
+                                       {"MIDI", "notes.mid", false, false, 0.6}};
   std::vector<SeamCase> seamCases = {
       {"WAV", "loop441.wav", "loop.wav", 13200, false},        {"FLAC", "loop441.flac", "loop.flac", 13200, false},
       {"MP3", "loop441.mp3", "loop.mp3", 13200, false},        {"Ogg (player)", "loop441.ogg", "loop.oga", 22050, false},
@@ -224,7 +226,7 @@ int main(int argc, char** argv) {
     std::string cells[4];
     for (const Run* r : {&seamRuns[i].first, &seamRuns[i].second}) {
       size_t start = FirstSound(rec, static_cast<size_t>(r->at));
-      size_t end = static_cast<size_t>(r->until) - 1024;  // the mixing period StopMusic may cut
+      size_t end = static_cast<size_t>(r->until);
       size_t seams = end > start ? (end - start) / c.frames : 0;
       char buf[96];
       double silence = 0, delay = 0;
