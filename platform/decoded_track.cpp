@@ -223,8 +223,13 @@ struct DecodedTrack::Impl {
     in.resize(inChunk * static_cast<size_t>(info.channels));
     stereo.resize(2 * inChunk);
     out.resize(2 * (static_cast<size_t>(std::ceil(static_cast<double>(inChunk) * ratio)) + 256));
-    // A file whose first read fails cannot be played either.
-    Decode();
+    // A file whose first read fails cannot be played either. A fifth of a
+    // second is decoded before the first frame sounds, so a decoder that
+    // is slow to give its next frames (a system's, just after it opened the
+    // file) does not leave a gap right after the start.
+    do {
+      Decode();
+    } while (!atEnd && madeOutput < std::min<uint64_t>(deviceRate / 5, kRingFrames / 2));
     return madeInput != 0 && !(atEnd && OutputAt(madeInput) == 0);
   }
 

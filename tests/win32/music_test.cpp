@@ -191,6 +191,54 @@ INSTANTIATE_TEST_SUITE_P(System, WinMusicFormat,
                                            FormatCase{"mp3", "loop441.mp3", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Once the system has opened the file (on the track's worker, which under
+// Wine takes a tenth of a second or more: the call does not wait for it),
+// a play starts in the stream's next buffer: at the file's first frame for
+// the lossless files, after the decoder's own delay for the MP3 (MCI left
+// about 400 ms of silence at its head).
+struct OnsetCase {
+  const char* name;
+  const char* fixture;  // "" for tone.wav
+  bool exact;
+};
+
+class WinMusicOnset : public WinMusic, public ::testing::WithParamInterface<OnsetCase> {};
+
+TEST_P(WinMusicOnset, AnOpenFilePlaysInTheNextBuffer) {
+  const OnsetCase& c = GetParam();
+  std::string file = *c.fixture ? testing_support::FixturePath(std::string("music/") + c.fixture) : "tone.wav";
+  uint16_t device = plat::music::Open(file.c_str());
+  ASSERT_NE(device, 0);
+  ASSERT_TRUE(music_test::WaitMixed(plat::snd::MixedFrames() + 2 * kRate));  // time to open it
+  ASSERT_EQ(plat::music::Current(), device) << "the system could not open it";
+  uint64_t at = plat::snd::MixedFrames();
+  ASSERT_TRUE(plat::music::Play(device, h_->wnd->Handle(), true, false));
+  ASSERT_TRUE(music_test::WaitMixed(at + kRate / 2));
+  plat::music::Close(device);
+  std::vector<int16_t> rec = Finish();
+  // Wine's output takes the mix in buffers of 40 ms (1764 frames); the call
+  // may come just after one was mixed.
+  constexpr size_t kBuffer = 1764 + 1024;
+  size_t first;
+  if (c.exact) {
+    std::vector<int16_t> ref = *c.fixture ? music_test::ReadWav(testing_support::FixturePath("music/loop441.wav")).pcm
+                                          : Stereo(MusicSamples());
+    int64_t found = music_test::FindExact(rec, ref, static_cast<size_t>(at));
+    ASSERT_GE(found, 0) << "the file's first frames are not in the stream";
+    first = static_cast<size_t>(found);
+  } else {
+    first = music_test::FirstSound(rec, static_cast<size_t>(at));
+    ASSERT_LT(first * 2, rec.size()) << "no sound";
+  }
+  // An MP3 decoder's delay: up to two of its frames.
+  EXPECT_LT(first, at + kBuffer + (c.exact ? 0 : 2304));
+}
+
+INSTANTIATE_TEST_SUITE_P(System, WinMusicOnset,
+                         ::testing::Values(OnsetCase{"wav", "", true}, OnsetCase{"flac", "loop441.flac", true},
+                                           OnsetCase{"mp3", "loop441.mp3", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A file at another rate than the device's is resampled by libsoxr, a DLL
 // beside the program; without it the file is refused like one that cannot
 // be read: no music and no notice.
