@@ -23,12 +23,6 @@ namespace {
 
 constexpr DWORD kAudio = static_cast<DWORD>(MF_SOURCE_READER_FIRST_AUDIO_STREAM);
 
-template <class T>
-void Release(T*& p) {
-  if (p) p->Release();
-  p = nullptr;
-}
-
 // COM for the calling thread, as long as the thread lives: the source is
 // made on the caller's thread and read on the track's worker. A thread the
 // program already set up for COM keeps its own set-up.
@@ -63,11 +57,11 @@ class MediaFile : public Source {
                             &stream)))
       return nullptr;
     HRESULT hr = MFCreateSourceReaderFromByteStream(stream, nullptr, &s->reader_);
-    Release(stream);
+    ReleaseCom(stream);
     if (FAILED(hr) || !s->ChooseOutput() || !s->ReadDuration()) return nullptr;
     return s;
   }
-  ~MediaFile() override { Release(reader_); }
+  ~MediaFile() override { ReleaseCom(reader_); }
 
   size_t Read(float* out, size_t frames) override {
     EnterCom();
@@ -125,7 +119,7 @@ class MediaFile : public Source {
       type->SetGUID(MF_MT_SUBTYPE, subtype);
       if (subtype == MFAudioFormat_PCM) type->SetUINT32(MF_MT_AUDIO_BITS_PER_SAMPLE, 16);
       HRESULT hr = reader_->SetCurrentMediaType(kAudio, nullptr, type);
-      Release(type);
+      ReleaseCom(type);
       if (SUCCEEDED(hr) && ReadFormat()) return true;
     }
     return false;
@@ -141,7 +135,7 @@ class MediaFile : public Source {
               SUCCEEDED(type->GetUINT32(MF_MT_AUDIO_SAMPLES_PER_SECOND, &hz)) &&
               SUCCEEDED(type->GetUINT32(MF_MT_AUDIO_NUM_CHANNELS, &count)) &&
               SUCCEEDED(type->GetUINT32(MF_MT_AUDIO_BITS_PER_SAMPLE, &bits));
-    Release(type);
+    ReleaseCom(type);
     if (!ok || hz == 0 || hz > INT32_MAX || count == 0 || count > 64) return false;
     if (subtype == MFAudioFormat_Float && bits == 32) {
       float_ = true;
@@ -178,13 +172,13 @@ class MediaFile : public Source {
     IMFSample* sample = nullptr;
     if (FAILED(reader_->ReadSample(kAudio, 0, nullptr, &flags, nullptr, &sample)) ||
         (flags & MF_SOURCE_READERF_ERROR)) {
-      Release(sample);
+      ReleaseCom(sample);
       ended_ = true;
       return false;
     }
     // A decoder that changes its format part-way ends the track there.
     if ((flags & MF_SOURCE_READERF_CURRENTMEDIATYPECHANGED) && !ReadFormat()) {
-      Release(sample);
+      ReleaseCom(sample);
       ended_ = true;
       return false;
     }
@@ -209,8 +203,8 @@ class MediaFile : public Source {
         }
         buffer->Unlock();
       }
-      Release(buffer);
-      Release(sample);
+      ReleaseCom(buffer);
+      ReleaseCom(sample);
     }
     return !pending_.empty() || !ended_;
   }

@@ -31,12 +31,6 @@ constexpr DWORD kSrcDefaultQuality = 0x08000000;
 constexpr REFERENCE_TIME kBufferTime = 400000;  // 40 ms, in 100 ns units
 constexpr int kChunk = 1024;                    // frames mixed per pass
 
-template <class T>
-void Release(T*& p) {
-  if (p) p->Release();
-  p = nullptr;
-}
-
 struct Output {
   IMMDeviceEnumerator* enumerator = nullptr;
   IMMDevice* device = nullptr;
@@ -49,10 +43,10 @@ struct Output {
   bool own = true;
 
   ~Output() {
-    Release(render);
-    Release(client);
-    Release(device);
-    Release(enumerator);
+    ReleaseCom(render);
+    ReleaseCom(client);
+    ReleaseCom(device);
+    ReleaseCom(enumerator);
     if (wake) ::CloseHandle(wake);
   }
 };
@@ -73,7 +67,7 @@ bool Initialize(Output& out, uint32_t rate) {
     return true;
   }
   // A client whose Initialize failed cannot be initialised again.
-  Release(out.client);
+  ReleaseCom(out.client);
   if (FAILED(out.device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr,
                                   reinterpret_cast<void**>(&out.client))))
     return false;

@@ -31,4 +31,15 @@
 #undef SetWindowText
 #undef TextOut
 
+namespace plat {
+
+// Releases a COM interface, if any, and clears the pointer.
+template <class T>
+void ReleaseCom(T*& p) {
+  if (p) p->Release();
+  p = nullptr;
+}
+
+}  // namespace plat
+
 #endif  // BRIMEL_PLATFORM_WIN32_WIN32_H
