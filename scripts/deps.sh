@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Brimel needs to build, test and run its demo
-# (`scripts/deps.sh`), or to cross-build it for Windows and run that build
-# under Wine (`scripts/deps.sh windows`). Safe to run repeatedly: only missing
-# packages are installed.
+# (`scripts/deps.sh`), to cross-build it for Windows and run that build
+# under Wine (`scripts/deps.sh windows`), or to build it for the browser and
+# run that build in headless Chromium (`scripts/deps.sh web`). Safe to run
+# repeatedly: only missing packages are installed.
 set -euo pipefail
 
 # libsdl2-mixer-dev: the bare reference of the mixing benchmark (bench/sound).
@@ -41,6 +42,18 @@ if [ "${1:-}" = windows ]; then
   )
 fi
 
+if [ "${1:-}" = web ]; then
+  # scripts/web-libs.sh: Debian's source packages (as for the Windows DLLs),
+  # built with Emscripten's CMake and configure. The web suite: Python and
+  # Debian's headless Chromium (its own package, without the hundred
+  # recommended ones), with fonts-liberation for the fonts pages name.
+  BRIMEL_PACKAGES=(
+    build-essential cmake emscripten
+    debian-archive-keyring xz-utils patch make
+    chromium-headless-shell fonts-liberation python3 sox
+  )
+fi
+
 missing=()
 for p in "${BRIMEL_PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -53,6 +66,9 @@ cd "$(dirname "$0")/.."
 if [ "${1:-}" = windows ]; then
   log=build-win/deps.log
   echo "Installing ${#missing[@]} packages for the Windows build and its suite under Wine (mingw-w64, Wine, Xvfb, ...)"
+elif [ "${1:-}" = web ]; then
+  log=build-web/deps.log
+  echo "Installing ${#missing[@]} packages for the browser build and its suite (Emscripten, headless Chromium, ...)"
 else
   log=build/deps.log
   echo "Installing ${#missing[@]} packages to build Brimel and run its demo and tests (compilers, SDL2, FreeType, Mesa, Xvfb, ...)"
