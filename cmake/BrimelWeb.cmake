@@ -31,6 +31,7 @@ install(TARGETS brimel_web EXPORT BrimelTargets)
 # brimel_web_page(<target> [files...]): the page that runs a program
 # (<output name>.html beside its .js), with the files it reads preloaded
 # into the module's file system, at the root, where the program starts.
+# brimel_web_preload(<target> files...) adds files later.
 function(brimel_web_page target)
   get_target_property(name ${target} OUTPUT_NAME)
   if(NOT name)
@@ -43,6 +44,10 @@ function(brimel_web_page target)
   set(BRIMEL_PAGE_SCRIPT ${name}.js)
   configure_file(${PROJECT_SOURCE_DIR}/platform/web/page.html ${dir}/${name}.html @ONLY)
   set_target_properties(${target} PROPERTIES SUFFIX .js)
+  brimel_web_preload(${target} ${ARGN})
+endfunction()
+
+function(brimel_web_preload target)
   foreach(file ${ARGN})
     get_filename_component(base ${file} NAME)
     target_link_options(${target} PRIVATE "SHELL:--preload-file ${file}@/${base}")

@@ -62,15 +62,13 @@ void StopEngine() {
 
 }  // namespace
 
-extern "C" int __real_main(int argc, char** argv, char** envp);
-
 extern "C" int __wrap_main(int argc, char** argv, char** envp) {
   plat::PrepareProcess();
   StartEngine();
   // A program that leaves through exit() skips the return below; the exit
   // handler still ends the engine, before the static objects are destroyed.
   std::atexit(StopEngine);
-  int result = __real_main(argc, argv, envp);
+  int result = plat::CallProgramMain(argc, argv, envp);
   StopEngine();
   return result;
 }

@@ -19,10 +19,13 @@
 # ${XDG_CACHE_HOME:-~/.cache}/brimel/vorbis-src, through an apt state of
 # their own there (the machine's apt configuration is left alone), and
 # reused from there by every later run and every clone, as long as each
-# file matches the SHA-256 sum its .dsc gives. One line per step; the full
-# output goes to <prefix>/vorbis-dlls.log.
+# file matches the SHA-256 sum its .dsc gives (scripts/debian-source.sh).
+# One line per step; the full output goes to <prefix>/vorbis-dlls.log.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
+tool=vorbis-dlls
+# shellcheck source=SCRIPTDIR/debian-source.sh
+source "$repo/scripts/debian-source.sh"
 prefix=$(realpath -m "${1:-$repo/build-win/vorbis}")
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/brimel/vorbis-src"
 host=x86_64-w64-mingw32
@@ -33,10 +36,7 @@ licenses=(libogg-COPYING.txt libogg-copyright.txt libvorbis-COPYING.txt libvorbi
 system_dlls=(kernel32.dll msvcrt.dll)
 
 installed() {
-  local f
-  for f in "${dlls[@]/#/bin/}" "${licenses[@]/#/licenses/}"; do
-    [ -s "$prefix/$f" ] || return 1
-  done
+  present "$prefix" "${dlls[@]/#/bin/}" "${licenses[@]/#/licenses/}"
 }
 
 mkdir -p "$prefix" "$cache"
@@ -50,113 +50,12 @@ fi
 
 log="$prefix/vorbis-dlls.log"
 : >"$log"
-fail() {
-  echo "vorbis-dlls: $*; the end of $log:" >&2
-  tail -n 60 "$log" >&2
-  exit 1
-}
-# step <what> <command...>: one line, the command's output into the log. The
-# command runs in a subshell that stops at its first failure (it would not
-# stop inside a condition).
-step() {
-  local what=$1 status
-  shift
-  echo "vorbis-dlls: $what"
-  echo "=== $what" >>"$log"
-  set +e
-  (
-    set -e
-    "$@"
-  ) >>"$log" 2>&1
-  status=$?
-  set -e
-  [ $status = 0 ] || fail "failed: $what"
-}
-
-# --- The source packages -------------------------------------------------
-
-# The newest .dsc of a package in the cache.
-dsc_of() {
-  find "$cache" -maxdepth 1 -name "$1_*.dsc" | sort -V | tail -n 1
-}
-# The files a .dsc lists, with their SHA-256 sums ("sum  name" lines).
-dsc_sums() {
-  sed -n '/^Checksums-Sha256:/,/^[^ ]/{/^ /p}' "$1" | awk '{print $1 "  " $3}'
-}
-# Whether a package's .dsc is whole and each file it lists matches its sum.
-complete() {
-  local dsc
-  dsc=$(dsc_of "$1")
-  [ -n "$dsc" ] && grep -q '^-----END PGP SIGNATURE-----' "$dsc" || return 1
-  [ -n "$(dsc_sums "$dsc")" ] && (cd "$cache" && dsc_sums "$dsc" | sha256sum --quiet -c - >/dev/null 2>&1)
-}
-# apt-get with a source list and state of its own under the cache: Debian's
-# deb-src of bookworm on the mirror the machine already uses.
-download() {
-  local uri=""
-  [ -f /etc/apt/sources.list.d/debian.sources ] &&
-    uri=$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/debian.sources)
-  [ -z "$uri" ] && [ -f /etc/apt/sources.list ] &&
-    uri=$(awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i ~ /^[a-z+]+:\/\//) { print $i; exit } }' \
-      /etc/apt/sources.list)
-  if [ -z "$uri" ]; then
-    echo "no Debian mirror in /etc/apt/sources.list.d/debian.sources nor /etc/apt/sources.list"
-    return 1
-  fi
-  local apt="$cache/apt"
-  mkdir -p "$apt/parts" "$apt/lists/partial" "$apt/cache"
-  printf 'Types: deb-src\nURIs: %s\nSuites: bookworm\nComponents: main\nSigned-By: %s\n' \
-    "$uri" /usr/share/keyrings/debian-archive-keyring.gpg >"$apt/parts/src.sources"
-  local o=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt/parts"
-    -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache")
-  # apt checks what it downloads against the signed index, and downloads
-  # again a file already in the folder that does not match.
-  apt-get "${o[@]}" update
-  (cd "$cache" && apt-get "${o[@]}" source --download-only libogg libvorbis libsoxr)
-}
-
-exec 8>"$cache/.lock"
-flock 8
-if complete libogg && complete libvorbis && complete libsoxr; then
-  echo "vorbis-dlls: the source packages are in $cache"
-else
-  step "downloading Debian's source packages of libogg, libvorbis and libsoxr into $cache" download
-  if ! complete libogg || ! complete libvorbis || ! complete libsoxr; then
-    fail "the source packages in $cache do not match their .dsc"
-  fi
-fi
-
 work="$prefix/build"
 src="$work/src"
 stage="$work/stage"
 rm -rf "$work"
-mkdir -p "$src" "$stage"
-
-# The upstream tarball, then Debian's folder over it and Debian's patches
-# (a fix of libvorbis's decoder among them).
-unpack() {
-  local dsc dir="$src/$1" p opts
-  dsc=$(dsc_of "$1")
-  mkdir -p "$dir"
-  local files
-  files=$(dsc_sums "$dsc" | awk '{print $2}')
-  tar -xf "$cache/$(grep '\.orig\.tar\.' <<<"$files")" -C "$dir" --strip-components=1
-  tar -xf "$cache/$(grep '\.debian\.tar\.' <<<"$files")" -C "$dir"
-  ls "$dir"/COPYING* "$dir/debian/copyright"
-  if [ -f "$dir/debian/patches/series" ]; then
-    sed 's/#.*//' "$dir/debian/patches/series" | while read -r p opts; do
-      if [ -n "$p" ]; then
-        echo "applying $p"
-        # shellcheck disable=SC2086 # the series' options, as words
-        patch -d "$dir" --forward --batch ${opts:--p1} -i "debian/patches/$p"
-      fi
-    done
-  fi
-}
-step "unpacking $(basename "$(dsc_of libogg)" .dsc)" unpack libogg
-step "unpacking $(basename "$(dsc_of libvorbis)" .dsc)" unpack libvorbis
-step "unpacking $(basename "$(dsc_of libsoxr)" .dsc)" unpack libsoxr
-exec 8>&-
+mkdir -p "$stage"
+sources libogg libvorbis libsoxr
 
 # libogg's export list names the DLL "ogg.dll", the name its MSVC build gets,
 # and that name is what libvorbis would import; its CMake build with MinGW
@@ -223,10 +122,6 @@ step "checking the DLLs' imports" check_imports
 
 # Each file is written beside its place and renamed into it, the DLLs last:
 # a run stopped half way leaves no file that looks whole but is not.
-put() {
-  cp "$1" "$2.part"
-  mv -f "$2.part" "$2"
-}
 install_all() {
   mkdir -p "$prefix/bin" "$prefix/include" "$prefix/licenses"
   local p d

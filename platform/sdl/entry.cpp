@@ -17,6 +17,9 @@ __asm__(
     "\t.set \"\\r\\n\\r\\n<<< Based on Brimel >>>\\r\\n\\r\\n\", .Lbrimel_marker\n"
     "\t.popsection\n");
 
+// The program's main, by the name the link's --wrap=main gives it.
+extern "C" int __real_main(int argc, char** argv, char** envp);
+
 namespace plat {
 
 // The software renderer allocates and frees large scratch blocks every frame.
@@ -28,5 +31,7 @@ void PrepareProcess() {
   mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
   mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
 }
+
+int CallProgramMain(int argc, char** argv, char** envp) { return __real_main(argc, argv, envp); }
 
 }  // namespace plat

@@ -35,9 +35,14 @@ __asm__(
     ".Lbrimel_marker:\n"
     "\tret\n");
 
+// The program's main, by the name the link's --wrap=main gives it.
+extern "C" int __real_main(int argc, char** argv, char** envp);
+
 namespace plat {
 
 // Nothing to tune: the system's heap serves the renderer well as it is.
 void PrepareProcess() {}
+
+int CallProgramMain(int argc, char** argv, char** envp) { return __real_main(argc, argv, envp); }
 
 }  // namespace plat

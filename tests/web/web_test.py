@@ -11,7 +11,12 @@ Cases:
           loop's lines and the close line last in its log
   input   keys, a click and the wheel reach the message procedure with the
           codes and bits the other systems give
+  examples  each example runs a few frames unattended and ends cleanly with
+          its capture; the sound example's mix, tapped where the page hands
+          it to the browser, pans its sources and plays its music
 """
+
+import math
 
 import os
 import re
@@ -125,7 +130,100 @@ def case_input(browser, server, _build, _source):
     check(got[:len(want)] == want, "the messages differ:\n  want %r\n  got  %r" % (want, got))
 
 
-CASES = {"demo": case_demo, "input": case_input}
+def read_bmp(data):
+    """A 24- or 32-bit bottom-up BMP as (width, height, rows of RGB bytes)."""
+    u32 = lambda o: int.from_bytes(data[o:o + 4], "little")
+    w, h, offset, bits = u32(18), u32(22), u32(10), int.from_bytes(data[28:30], "little")
+    step = bits // 8
+    stride = (w * step + 3) & ~3
+    rows = []
+    for y in range(h):
+        src = data[offset + (h - 1 - y) * stride:][:w * step]
+        row = bytearray(w * 3)
+        row[0::3], row[1::3], row[2::3] = src[2::step], src[1::step], src[0::step]
+        rows.append(bytes(row))
+    return w, h, rows
+
+
+def pixel(rows, x, y):
+    return tuple(rows[y][x * 3:x * 3 + 3])
+
+
+def near(got, want, tolerance=12):
+    return all(abs(a - b) <= tolerance for a, b in zip(got, want))
+
+
+def tone(samples, channel, frequency, rate=44100):
+    """The strength of one frequency in one channel (Goertzel)."""
+    coeff = 2 * math.cos(2 * math.pi * frequency / rate)
+    s1 = s2 = 0.0
+    for v in samples[channel::2]:
+        s1, s2 = v + coeff * s1 - s2, s1
+    return math.sqrt(max(s1 * s1 + s2 * s2 - coeff * s1 * s2, 0)) / max(len(samples) // 2, 1)
+
+
+def run_example(browser, server, name, frames):
+    browser.open(server.url("examples/%s/%s.html?BRIMEL_EXAMPLE_FRAMES=%d" % (name, name, frames)))
+    browser.wait_for("typeof Module !== 'undefined' && Module.brimelStatus !== undefined")
+    if name == "sound":
+        browser.wait_for("Module.brimelAudioTap !== undefined || Module.brimelStatus !== 'running'")
+        browser.evaluate("Module.brimelAudioTap && Module.brimelAudioTap()")
+    status, code = ended(browser, timeout=60)
+    check(status == "exited" and code == 0, "%s ended as %s (%s)" % (name, status, code))
+    lines = log_messages(browser)
+    check(STOP in lines, "%s: no loop stop line" % name)
+    check(lines and lines[-1] == CLOSE, "%s: the close line is not last" % name)
+    for line in lines:
+        check("Error" not in line and "Can't" not in line, "%s logged %r" % (name, line))
+    w, h, shot = read_bmp(browser.read_file("screenshot.bmp"))
+    check((w, h) == (640, 480), "%s: the capture is %dx%d" % (name, w, h))
+    return lines, shot
+
+
+def case_examples(browser, server, _build, _source):
+    lines, shot = run_example(browser, server, "text", 5)
+    ink = sum(1 for row in shot for v in row[0::3] if v > 128)
+    check(ink > 2000, "the text example drew next to nothing (%d lit pixels)" % ink)
+
+    lines, shot = run_example(browser, server, "mesh", 10)
+    check("VBuffer : Compile #0\t( 0: 36 1: 24 2: 24 4: 24 )" in lines, "mesh: the cube's buffer line")
+    check(sum(1 for l in lines if l.startswith("Shader  : Compile #")) == 2, "mesh: two shader lines")
+    blue = cyan = red = 0
+    for y in range(190, 290):
+        for x in range(270, 370):
+            r, g, b = pixel(shot, x, y)
+            blue += b > 110 and r < 30 and g < 30
+            cyan += b > 110 and g > 110 and r < 30
+            red += r > 100
+    check(blue > 1000 and cyan > 1000 and red == 0,
+          "mesh: the cube is not drawn through its shader (blue %d, cyan %d, red %d)" % (blue, cyan, red))
+
+    lines, shot = run_example(browser, server, "render_to_texture", 10)
+    greenish = sum(1 for row in shot for i in range(0, len(row), 3) if row[i + 1] > 100 and row[i] < 80)
+    check(greenish > 5000, "render_to_texture: the texture's green shows in %d pixels" % greenish)
+
+    lines, shot = run_example(browser, server, "sound", 240)
+    check("Sound   : DirectSound Initialized" in lines, "sound: no device line")
+    check(near(pixel(shot, 120, 240), (255, 51, 51)) and near(pixel(shot, 520, 240), (51, 255, 51)),
+          "sound: the sources are not drawn where they sound")
+    tapped = browser.evaluate(
+        "(() => { const out = []; for (const b of Module.brimelAudioTapped) for (const v of b) out.push(v);"
+        " return out; })()")
+    check(len(tapped) > 44100, "sound: less than half a second was played (%d samples)" % len(tapped))
+    if len(tapped) > 44100:
+        noise = max(tone(tapped, 0, 1000), tone(tapped, 1, 1000)) + 1
+        beep_l, beep_r = tone(tapped, 0, 882), tone(tapped, 1, 882)
+        blip_l, blip_r = tone(tapped, 0, 1470), tone(tapped, 1, 1470)
+        music_l, music_r = tone(tapped, 0, 220), tone(tapped, 1, 220)
+        print("tones: beep %.1f/%.1f blip %.1f/%.1f music %.1f/%.1f noise %.1f"
+              % (beep_l, beep_r, blip_l, blip_r, music_l, music_r, noise))
+        check(beep_l > 2 * beep_r and beep_r > 20 * noise, "sound: the left source does not pan left")
+        check(blip_r > 2 * blip_l, "sound: the right source does not pan right")
+        check(music_l > 20 * noise and abs(music_l / max(music_r, 1e-9) - 1) < 0.1,
+              "sound: the music is missing or not centred")
+
+
+CASES = {"demo": case_demo, "input": case_input, "examples": case_examples}
 
 
 def main():
