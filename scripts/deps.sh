@@ -46,11 +46,12 @@ if [ "${1:-}" = web ]; then
   # scripts/web-libs.sh: Debian's source packages (as for the Windows DLLs),
   # built with Emscripten's CMake and configure. The web suite: Python and
   # Debian's headless Chromium (its own package, without the hundred
-  # recommended ones), with fonts-liberation for the fonts pages name.
+  # recommended ones), with fonts-liberation for the fonts pages name;
+  # googletest for the engine's unit tests, built for WebAssembly.
   BRIMEL_PACKAGES=(
     build-essential cmake emscripten
     debian-archive-keyring xz-utils patch make
-    chromium-headless-shell fonts-liberation python3 sox
+    chromium-headless-shell fonts-liberation python3 sox googletest
   )
 fi
 

@@ -3,6 +3,7 @@
 // pad's direction buttons (12-15) make the hat.
 #include "platform/joystick.h"
 
+#include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
@@ -17,7 +18,15 @@ constexpr int kMaxPads = 4;
 
 bool opened[kMaxPads] = {};
 
-bool Sample() { return emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS; }
+// Pages have the Gamepad API; a module run outside a browser (its tests under
+// Node.js) has none.
+EM_JS(int, brimel_has_gamepads, (), {
+  return typeof navigator !== "undefined" && typeof navigator.getGamepads === "function" ? 1 : 0;
+});
+
+bool Sample() {
+  return brimel_has_gamepads() && emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS;
+}
 
 bool Status(uint32_t id, EmscriptenGamepadEvent& pad) {
   return id < kMaxPads && emscripten_get_gamepad_status(static_cast<int>(id), &pad) ==

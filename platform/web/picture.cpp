@@ -139,21 +139,66 @@ std::unique_ptr<Picture> DecodeBmp(const uint8_t* bytes, size_t size, const BmpI
 
 // ---- PNG ---------------------------------------------------------------------
 
+struct PngSource {
+  const uint8_t* bytes;
+  size_t size;
+  size_t at;
+};
+
+void PngRead(png_structp png, png_bytep out, png_size_t n) {
+  auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (n > src->size - src->at) png_error(png, "data ends early");
+  std::memcpy(out, src->bytes + src->at, n);
+  src->at += n;
+}
+
+void PngQuiet(png_structp, png_const_charp) {}
+
+// The stored samples as they are, 16-bit ones cut to their high byte:
+// no gamma is applied, as the other systems' loaders apply none. libpng
+// leaves by the jump on any error; the picture is held by the caller.
+bool ReadPng(png_structp png, png_infop info, std::unique_ptr<Picture>& out,
+             std::vector<png_bytep>& rows) {
+  png_read_info(png, info);
+  const png_uint_32 width = png_get_image_width(png, info);
+  const png_uint_32 height = png_get_image_height(png, info);
+  if (!PictureSizeAllowed(width, height)) return false;
+  png_set_expand(png);  // palettes, grey below 8 bits, a transparent colour
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_bgr(png);
+  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) return false;
+  out = NewPicture(width, height);
+  rows.resize(height);
+  for (png_uint_32 y = 0; y < height; ++y) rows[y] = &out->bgra[static_cast<size_t>(y) * width * 4];
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  return true;
+}
+
 std::unique_ptr<Picture> DecodePng(const uint8_t* bytes, size_t size) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes, size)) return nullptr;
-  image.format = PNG_FORMAT_BGRA;
-  if (!PictureSizeAllowed(image.width, image.height)) {
-    png_image_free(&image);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, PngQuiet);
+  if (!png) return nullptr;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
     return nullptr;
   }
-  auto pic = NewPicture(image.width, image.height);
-  if (!png_image_finish_read(&image, nullptr, pic->bgra.data(), 0, nullptr)) {
-    png_image_free(&image);
+  PngSource source{bytes, size, 0};
+  png_set_read_fn(png, &source, PngRead);
+  std::unique_ptr<Picture> out;
+  std::vector<png_bytep> rows;
+  if (setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_read_struct(&png, &info, nullptr);
     return nullptr;
   }
-  return pic;
+  const bool ok = ReadPng(png, info, out, rows);
+  png_destroy_read_struct(&png, &info, nullptr);
+  if (!ok) out.reset();
+  return out;
 }
 
 // ---- JPEG --------------------------------------------------------------------

@@ -1,8 +1,8 @@
 // Vector math: exact 32-bit results, checked bit for bit.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,7 +11,11 @@
 
 namespace {
 
-uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
+uint32_t Bits(float f) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);  // (the browser build's library has no std::bit_cast)
+  return bits;
+}
 
 class GfxVec : public ::testing::Test {
  protected:
