@@ -22,9 +22,9 @@ target_link_libraries(brimel_web INTERFACE
   ${BRIMEL_WEB_LIBS}/lib/libvorbisfile.a ${BRIMEL_WEB_LIBS}/lib/libvorbis.a
   ${BRIMEL_WEB_LIBS}/lib/libogg.a ${BRIMEL_WEB_LIBS}/lib/libsoxr.a)
 target_link_options(brimel_web INTERFACE
-  -sLEGACY_GL_EMULATION=1 -sGL_UNSAFE_OPTS=0 -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sLEGACY_GL_EMULATION=1 -sMAX_WEBGL_VERSION=2 -sGL_UNSAFE_OPTS=0 -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sPTHREAD_POOL_SIZE=8 -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=1gb -sINITIAL_MEMORY=64mb
-  -sEXPORTED_RUNTIME_METHODS=FS,ccall)
+  -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=FS,ccall)
 install(TARGETS brimel_web EXPORT BrimelTargets)
 
 # brimel_web_page(<target> [files...]): the page that runs a program

@@ -150,10 +150,16 @@ GLContext CreateContext(DeviceContext dc) {
   attrs.antialias = request->samples > 0;
   // The frame stays readable after it is shown (screen captures, tests).
   attrs.preserveDrawingBuffer = EM_TRUE;
-  attrs.majorVersion = 1;
+  // WebGL 2 where the browser has it: textures of any size repeat and take
+  // mipmaps there, and depth buffers have 24 bits. The GL layer serves both.
+  attrs.majorVersion = 2;
   attrs.minorVersion = 0;
   attrs.enableExtensionsByDefault = EM_TRUE;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE rc = emscripten_webgl_create_context(rec->canvas.c_str(), &attrs);
+  if (rc <= 0) {
+    attrs.majorVersion = 1;
+    rc = emscripten_webgl_create_context(rec->canvas.c_str(), &attrs);
+  }
   if (rc <= 0) return nullptr;
   F().contexts.push_back(rc);
   emscripten_webgl_make_context_current(rc);

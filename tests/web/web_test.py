@@ -11,6 +11,7 @@ Cases:
           loop's lines and the close line last in its log
   input   keys, a click and the wheel reach the message procedure with the
           codes and bits the other systems give
+  gl_fixup  the GL fix-up layer's own cases, on WebGL 2 and on WebGL 1
   examples  each example runs a few frames unattended and ends cleanly with
           its capture; the sound example's mix, tapped where the page hands
           it to the browser, pans its sources and plays its music
@@ -223,7 +224,23 @@ def case_examples(browser, server, _build, _source):
               "sound: the music is missing or not centred")
 
 
-CASES = {"demo": case_demo, "input": case_input, "examples": case_examples}
+def case_gl_fixup(browser, server, _build, _source):
+    for version in ("2", "1"):
+        browser.open(server.url("tests/web/gl_fixup_test.html?BRIMEL_WEBGL=" + version))
+        browser.wait_for("Module.calledRun === true", timeout=60)
+        deadline = time.monotonic() + 60
+        while "DONE" not in browser.console() and time.monotonic() < deadline:
+            time.sleep(0.1)
+        lines = [l for l in browser.console() if l.startswith(("PASS", "FAIL", "DONE"))]
+        passed = [l for l in lines if l.startswith("PASS")]
+        check("DONE" in lines, "WebGL %s: the GL test did not finish: %r" % (version, lines[-3:]))
+        for line in lines:
+            check(not line.startswith("FAIL"), "WebGL %s: %s" % (version, line))
+        check(len(passed) >= 16, "WebGL %s: only %d cases passed" % (version, len(passed)))
+        print("WebGL %s: %d cases passed" % (version, len(passed)))
+
+
+CASES = {"demo": case_demo, "input": case_input, "examples": case_examples, "gl_fixup": case_gl_fixup}
 
 
 def main():
