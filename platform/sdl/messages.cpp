@@ -2,11 +2,8 @@
 // window messages.
 #include "platform/messages.h"
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-
 #include "platform/cp1251.h"
+#include "platform/message_queue.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/window_internal.h"
 
@@ -14,40 +11,9 @@ namespace plat {
 
 namespace {
 
-struct Message {
-  TWindowHandle window;
-  uint32_t id;
-  uint32_t wParam;
-  int32_t lParam;
-};
-
-// Never freed, like the window table: teardown may post after statics die.
-struct Queue {
-  std::mutex mutex;
-  std::condition_variable posted;
-  std::deque<Message> messages;
-};
-
-Queue& Q() {
-  static Queue* queue = new Queue;
-  return *queue;
-}
-
-constexpr uint32_t MK_LBUTTON = 0x0001;
-constexpr uint32_t MK_RBUTTON = 0x0002;
-constexpr uint32_t MK_SHIFT = 0x0004;
-constexpr uint32_t MK_CONTROL = 0x0008;
-constexpr uint32_t MK_MBUTTON = 0x0010;
-constexpr uint32_t MK_XBUTTON1 = 0x0020;
-constexpr uint32_t MK_XBUTTON2 = 0x0040;
 constexpr uint32_t WM_MOUSEMOVE_ID = WM_MOUSEMOVE;
 constexpr uint32_t SIZE_RESTORED = 0;
 constexpr uint32_t SIZE_MINIMIZED = 1;
-
-int32_t MakeLong(int32_t lo, int32_t hi) {
-  return static_cast<int32_t>((static_cast<uint32_t>(lo) & 0xFFFFu) |
-                              ((static_cast<uint32_t>(hi) & 0xFFFFu) << 16));
-}
 
 uint32_t MouseKeyState() {
   uint32_t buttons = SDL_GetMouseState(nullptr, nullptr);
@@ -64,12 +30,7 @@ uint32_t MouseKeyState() {
 }
 
 void Enqueue(TWindowHandle window, uint32_t id, uint32_t wParam, int32_t lParam) {
-  Queue& q = Q();
-  {
-    std::lock_guard<std::mutex> lock(q.mutex);
-    q.messages.push_back({window, id, wParam, lParam});
-  }
-  q.posted.notify_all();
+  queue::Push(window, id, wParam, lParam);
 }
 
 // Whether the text of the last key press was typed with Alt held (SDL sends
@@ -203,16 +164,7 @@ void TranslatePendingEvents() {
   while (SDL_PollEvent(&e)) TranslateEvent(e);
 }
 
-bool TakeMessage(Message& m) {
-  Queue& q = Q();
-  std::lock_guard<std::mutex> lock(q.mutex);
-  if (q.messages.empty()) return false;
-  m = q.messages.front();
-  q.messages.pop_front();
-  return true;
-}
-
-void Dispatch(const Message& m) {
+void Dispatch(const queue::Message& m) {
   detail::WindowRec* rec = detail::Find(m.window);
   if (!rec) return;  // WM_QUIT and messages for windows already gone
   WndProc proc = rec->proc;
@@ -220,16 +172,6 @@ void Dispatch(const Message& m) {
 }
 
 }  // namespace
-
-namespace detail {
-
-void DropMessagesFor(TWindowHandle window) {
-  Queue& q = Q();
-  std::lock_guard<std::mutex> lock(q.mutex);
-  std::erase_if(q.messages, [window](const Message& m) { return m.window == window; });
-}
-
-}  // namespace detail
 
 void PostMessage(TWindowHandle window, uint32_t msg, uint32_t wParam, int32_t lParam) {
   Enqueue(window, msg, wParam, lParam);
@@ -243,24 +185,19 @@ void PostMessage(TWindowHandle window, uint32_t msg, uint32_t wParam, int32_t lP
 
 void PumpMessages() {
   TranslatePendingEvents();
-  Message m;
-  while (TakeMessage(m)) Dispatch(m);
+  queue::Message m;
+  while (queue::Take(m)) Dispatch(m);
 }
 
 void WaitMessage() {
-  Queue& q = Q();
-  {
-    std::lock_guard<std::mutex> lock(q.mutex);
-    if (!q.messages.empty()) return;
-  }
+  if (!queue::Empty()) return;
   if (detail::VideoReady()) {
     // Messages posted from other threads push a wake-up event (PostMessage).
     SDL_Event e;
     if (SDL_WaitEvent(&e)) TranslateEvent(e);
     return;
   }
-  std::unique_lock<std::mutex> lock(q.mutex);
-  q.posted.wait(lock, [&q] { return !q.messages.empty(); });
+  while (queue::Empty()) queue::WaitFor(std::chrono::milliseconds(1000));
 }
 
 }  // namespace plat

@@ -8,6 +8,7 @@
 
 #include "platform/cp1251.h"
 #include "platform/sdl/keys.h"
+#include "platform/message_queue.h"
 #include "platform/messages.h"
 #include "platform/sdl/sdl_start.h"
 #include "platform/sdl/window_internal.h"
@@ -37,11 +38,6 @@ std::atomic<std::thread::id> mainThread{};
 int32_t ForeignWindowProc(TWindowHandle, uint32_t, uint32_t, int32_t) { return 0; }
 
 void Fail(const char* what) { S().lastError = what ? what : ""; }
-
-int32_t MakeLong(int32_t lo, int32_t hi) {
-  return static_cast<int32_t>((static_cast<uint32_t>(lo) & 0xFFFFu) |
-                              ((static_cast<uint32_t>(hi) & 0xFFFFu) << 16));
-}
 
 void PostToAll(uint32_t msg, uint32_t wParam, int32_t lParam) {
   for (auto& w : S().windows) PostMessage(w->sdl, msg, wParam, lParam);
@@ -257,7 +253,7 @@ bool DestroyWindow(TWindowHandle window) {
   if (!rec || rec->destroying) return false;
   rec->destroying = true;
   rec->proc(window, WM_DESTROY, 0, 0);
-  detail::DropMessagesFor(window);
+  queue::DropFor(window);
   State& s = S();
   auto it = std::find_if(s.windows.begin(), s.windows.end(),
                          [window](auto& w) { return w->sdl == window; });

@@ -39,8 +39,6 @@ void RefreshFullscreen();
 // The full-screen display mode in force, if one is.
 bool FullscreenMode(SDL_DisplayMode& mode);
 
-// Messages queued for a window that is going away.
-void DropMessagesFor(TWindowHandle window);
 // App activation after a focus change of `rec` (called by the event pump).
 void FocusChanged(WindowRec* rec, bool gained);
 

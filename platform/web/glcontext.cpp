@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pixel_formats.h"
 #include "platform/web/gl_fixup.h"
 #include "platform/web/web.h"
 #include "platform/web/window_internal.h"
@@ -23,42 +24,14 @@ namespace plat::gl {
 
 namespace {
 
-struct FormatRequest {
-  int32_t colorBits;
-  int32_t depthBits;
-  int32_t stencilBits;
-  bool doubleBuffer;
-  int32_t samples;
-  bool operator==(const FormatRequest&) const = default;
-};
-
-// Index 1 is the engine's standard request; never freed (see window.cpp).
-struct Formats {
-  std::vector<FormatRequest> requests{{32, 24, 8, true, 0}};
-  std::vector<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE> contexts;
-};
-
-Formats& F() {
-  static Formats* formats = new Formats;
-  return *formats;
-}
-
-int32_t IndexOf(const FormatRequest& request) {
-  auto& requests = F().requests;
-  auto it = std::find(requests.begin(), requests.end(), request);
-  if (it != requests.end()) return static_cast<int32_t>(it - requests.begin()) + 1;
-  requests.push_back(request);
-  return static_cast<int32_t>(requests.size());
-}
-
-const FormatRequest* RequestOf(int32_t format) {
-  auto& requests = F().requests;
-  if (format < 1 || static_cast<size_t>(format) > requests.size()) return nullptr;
-  return &requests[static_cast<size_t>(format) - 1];
+// The contexts made here; never freed (see window.cpp).
+std::vector<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>& Contexts() {
+  static auto* contexts = new std::vector<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>;
+  return *contexts;
 }
 
 bool ContextKnown(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE rc) {
-  auto& c = F().contexts;
+  auto& c = Contexts();
   return rc > 0 && std::find(c.begin(), c.end(), rc) != c.end();
 }
 
@@ -74,23 +47,13 @@ int32_t ChooseMultisample(DeviceContext dc, const int32_t* intAttribs, const flo
   detail::WindowRec* rec = detail::Find(dc);
   const FormatRequest* base = rec ? RequestOf(rec->format) : nullptr;
   if (!base || !formats || !numFormats) return 0;
-  FormatRequest want = *base;
-  bool toWindow = true, withGl = true;
-  int32_t sampleBuffers = 0;
-  want.samples = 0;
-  for (const int32_t* a = intAttribs; a && a[0] != 0; a += 2) {
-    switch (a[0]) {
-      case WGL_DRAW_TO_WINDOW_ARB: toWindow = a[1] != 0; break;
-      case WGL_SUPPORT_OPENGL_ARB: withGl = a[1] != 0; break;
-      case WGL_DOUBLE_BUFFER_ARB: want.doubleBuffer = a[1] != 0; break;
-      case WGL_SAMPLE_BUFFERS_ARB: sampleBuffers = a[1]; break;
-      case WGL_SAMPLES_ARB: want.samples = a[1]; break;
-      default: return 0;  // an attribute this chooser does not know
-    }
+  FormatRequest want;
+  switch (ReadMultisampleRequest(*base, intAttribs, maxFormats, want)) {
+    case MultisampleRead::kUnknown: return 0;
+    case MultisampleRead::kNothing: return 1;
+    case MultisampleRead::kRequest: break;
   }
-  if (!toWindow || !withGl || maxFormats < 1) return 1;
-  if (sampleBuffers <= 0) want.samples = 0;
-  if (sampleBuffers > 0 && (want.samples <= 0 || want.samples > 4)) return 1;
+  if (want.samples > 4) return 1;
   formats[0] = IndexOf(want);
   *numFormats = 1;
   return 1;
@@ -102,7 +65,7 @@ int32_t ChooseMultisample(DeviceContext dc, const int32_t* intAttribs, const flo
 
 namespace plat::detail {
 
-int GlContextCount() { return static_cast<int>(gl::F().contexts.size()); }
+int GlContextCount() { return static_cast<int>(gl::Contexts().size()); }
 
 }  // namespace plat::detail
 
@@ -114,11 +77,7 @@ void ReleaseDC(TWindowHandle, DeviceContext) {}
 
 int32_t ChoosePixelFormat(DeviceContext dc, const PixelFormatDescriptor& pfd) {
   if (!detail::Find(dc)) return 0;
-  const uint32_t needed = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
-  if ((pfd.flags & needed) != needed || pfd.pixelType != PFD_TYPE_RGBA) return 0;
-  if (pfd.colorBits > 32 || pfd.depthBits > 32 || pfd.stencilBits > 8) return 0;
-  return IndexOf({pfd.colorBits, pfd.depthBits, pfd.stencilBits,
-                  (pfd.flags & PFD_DOUBLEBUFFER) != 0, 0});
+  return IndexForDescriptor(pfd);
 }
 
 // A canvas takes its format with its context: until then it can take any.
@@ -141,7 +100,7 @@ GLContext CreateContext(DeviceContext dc) {
   detail::WindowRec* rec = detail::Find(dc);
   if (!rec) return nullptr;
   const FormatRequest* request = RequestOf(rec->format);
-  if (!request) request = &F().requests[0];
+  if (!request) request = RequestOf(1);
   EmscriptenWebGLContextAttributes attrs;
   emscripten_webgl_init_context_attributes(&attrs);
   attrs.alpha = EM_FALSE;
@@ -161,7 +120,7 @@ GLContext CreateContext(DeviceContext dc) {
     rc = emscripten_webgl_create_context(rec->canvas.c_str(), &attrs);
   }
   if (rc <= 0) return nullptr;
-  F().contexts.push_back(rc);
+  Contexts().push_back(rc);
   emscripten_webgl_make_context_current(rc);
   web::FixupContextCurrent();
   return reinterpret_cast<GLContext>(static_cast<intptr_t>(rc));
@@ -174,7 +133,7 @@ bool MakeCurrent(DeviceContext dc, GLContext rc) {
 }
 
 bool DeleteContext(GLContext rc) {
-  auto& c = F().contexts;
+  auto& c = Contexts();
   auto it = std::find(c.begin(), c.end(), Handle(rc));
   if (!rc || it == c.end()) return false;
   c.erase(it);

@@ -8,11 +8,10 @@
 
 #include <cmath>
 #include <cstring>
-#include <deque>
-#include <mutex>
 #include <string>
 
 #include "platform/cp1251.h"
+#include "platform/message_queue.h"
 #include "platform/web/canvas.h"
 #include "platform/web/keys.h"
 #include "platform/web/web.h"
@@ -22,45 +21,12 @@ namespace plat {
 
 namespace {
 
-struct Message {
-  TWindowHandle window;
-  uint32_t id;
-  uint32_t wParam;
-  int32_t lParam;
-};
-
-// Never freed, like the window table: teardown may post after statics die.
-struct Queue {
-  std::mutex mutex;
-  std::deque<Message> messages;
-};
-
-Queue& Q() {
-  static Queue* queue = new Queue;
-  return *queue;
-}
-
-constexpr uint32_t MK_LBUTTON = 0x0001;
-constexpr uint32_t MK_RBUTTON = 0x0002;
-constexpr uint32_t MK_SHIFT = 0x0004;
-constexpr uint32_t MK_CONTROL = 0x0008;
-constexpr uint32_t MK_MBUTTON = 0x0010;
-constexpr uint32_t MK_XBUTTON1 = 0x0020;
-constexpr uint32_t MK_XBUTTON2 = 0x0040;
-
 // A wheel notch is 100 pixels of scrolling in Chromium and Firefox, 3 lines,
 // or a page.
 constexpr double kPixelsPerNotch = 100.0;
 
-int32_t MakeLong(int32_t lo, int32_t hi) {
-  return static_cast<int32_t>((static_cast<uint32_t>(lo) & 0xFFFFu) |
-                              ((static_cast<uint32_t>(hi) & 0xFFFFu) << 16));
-}
-
 void Enqueue(TWindowHandle window, uint32_t id, uint32_t wParam, int32_t lParam) {
-  Queue& q = Q();
-  std::lock_guard<std::mutex> lock(q.mutex);
-  q.messages.push_back({window, id, wParam, lParam});
+  queue::Push(window, id, wParam, lParam);
 }
 
 detail::WindowRec* FromUserData(void* userData) {
@@ -214,16 +180,7 @@ EM_BOOL OnPageMouse(int type, const EmscriptenMouseEvent* e, void*) {
   return OnMouse(type, e, nullptr);
 }
 
-bool TakeMessage(Message& m) {
-  Queue& q = Q();
-  std::lock_guard<std::mutex> lock(q.mutex);
-  if (q.messages.empty()) return false;
-  m = q.messages.front();
-  q.messages.pop_front();
-  return true;
-}
-
-void Dispatch(const Message& m) {
+void Dispatch(const queue::Message& m) {
   detail::WindowRec* rec = detail::Find(m.window);
   if (!rec) return;  // WM_QUIT and messages for windows already gone
   WndProc proc = rec->proc;
@@ -245,12 +202,6 @@ bool LastCursor(int32_t& x, int32_t& y) {
 void SetLastCursor(int32_t x, int32_t y) {
   cursorX = x;
   cursorY = y;
-}
-
-void DropMessagesFor(TWindowHandle window) {
-  Queue& q = Q();
-  std::lock_guard<std::mutex> lock(q.mutex);
-  std::erase_if(q.messages, [window](const Message& m) { return m.window == window; });
 }
 
 void ListenTo(WindowRec* rec) {
@@ -294,19 +245,14 @@ void PumpMessages() {
   // Input arrives only while the browser has its turn: a loop that shows no
   // frame (which would yield) still lets it in here.
   if (!web::YieldedSinceLastPump()) web::Yield();
-  Message m;
-  while (TakeMessage(m)) Dispatch(m);
+  queue::Message m;
+  while (queue::Take(m)) Dispatch(m);
 }
 
+// Input arrives only while the browser has its turn: the wait is in turns
+// of 10 ms.
 void WaitMessage() {
-  for (;;) {
-    {
-      Queue& q = Q();
-      std::lock_guard<std::mutex> lock(q.mutex);
-      if (!q.messages.empty()) return;
-    }
-    web::Sleep(10);
-  }
+  while (queue::Empty()) web::Sleep(10);
 }
 
 }  // namespace plat

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/cp1251.h"
+#include "platform/message_queue.h"
 #include "platform/messages.h"
 #include "platform/web/canvas.h"
 #include "platform/web/window_internal.h"
@@ -146,7 +147,7 @@ bool DestroyWindow(TWindowHandle window) {
   if (!rec || rec->destroying) return false;
   rec->destroying = true;
   rec->proc(window, WM_DESTROY, 0, 0);
-  detail::DropMessagesFor(window);
+  queue::DropFor(window);
   State& s = S();
   auto it = std::find_if(s.windows.begin(), s.windows.end(),
                          [window](auto& w) { return w.get() == window; });
@@ -252,7 +253,7 @@ bool MoveWindow(TWindowHandle window, int32_t x, int32_t y, int32_t width, int32
   rec->w = width;
   rec->h = height;
   Refresh(*rec);
-  if (resized) PostMessage(window, WM_SIZE, 0, (width & 0xFFFF) | (height & 0xFFFF) << 16);
+  if (resized) PostMessage(window, WM_SIZE, 0, MakeLong(width, height));
   return true;
 }
 

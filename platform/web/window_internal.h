@@ -32,8 +32,6 @@ void RefreshFullscreen();
 // The size of the full-screen display mode in force, if one is.
 bool FullscreenMode(int32_t& width, int32_t& height);
 
-// Messages queued for a window that is going away.
-void DropMessagesFor(TWindowHandle window);
 // App activation after a focus change of `rec`.
 void FocusChanged(WindowRec* rec, bool gained);
 // Input callbacks for a new window's canvas, and their removal.
