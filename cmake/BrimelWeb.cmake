@@ -12,7 +12,10 @@ if(NOT EXISTS "${BRIMEL_WEB_LIBS}/lib/libvorbisfile.a")
   message(FATAL_ERROR "BRIMEL_WEB_LIBS (${BRIMEL_WEB_LIBS}) must name the prefix scripts/web-libs.sh built")
 endif()
 add_compile_options(-pthread -fexceptions)
-add_link_options(-pthread -fexceptions)
+# Memory that grows while threads share it costs the JavaScript side a check
+# at each access to it (Emscripten warns of that at every link); the engine's
+# code is WebAssembly, and pictures up to the loader's cap need the room.
+add_link_options(-pthread -fexceptions -Wno-pthreads-mem-growth)
 set(VORBISFILE_INCLUDE_DIRS ${BRIMEL_WEB_LIBS}/include)
 
 add_library(brimel_web INTERFACE)

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int32_t kAtlas = plat::GLYPH_ATLAS_SIZE;
-constexpr int32_t kCell = plat::GLYPH_CELL_SIZE;
 
 }  // namespace
 

@@ -256,6 +256,9 @@ def main():
         browser.close()
         server.close()
     if failures:
+        # Less the notices Emscripten's runtime prints on every page.
+        console = [l for l in console if not l.startswith(("WARNING: using emscripten GL",
+                                                             "Blocking on the main thread"))]
         print("the page's console:\n  " + "\n  ".join(console[-30:]))
         for f in failures:
             print("FAILED: " + f)
