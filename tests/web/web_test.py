@@ -183,8 +183,38 @@ def run_example(browser, server, name, frames):
 
 def case_examples(browser, server, _build, _source):
     lines, shot = run_example(browser, server, "text", 5)
-    ink = sum(1 for row in shot for v in row[0::3] if v > 128)
-    check(ink > 2000, "the text example drew next to nothing (%d lit pixels)" % ink)
+    # Each colour line in its own colour and no other; the Cyrillic line's
+    # glyphs cover the width measured for it; the bar under the centred line
+    # is exactly the measured width (the desktop examples test's checks).
+    colours = {"red": lambda r, g, b: r > 180 and g < 90 and b < 90,
+               "green": lambda r, g, b: g > 180 and r < 90 and b < 90,
+               "blue": lambda r, g, b: b > 180 and r < 140 and 90 < g < 200}
+    bands = {"red": (80, 112), "green": (120, 152), "blue": (160, 184)}
+
+    def count(y0, y1, test):
+        return sum(1 for y in range(y0, y1) for x in range(640) if test(*pixel(shot, x, y)))
+
+    for name, (y0, y1) in bands.items():
+        check(count(y0, y1, colours[name]) > 200, "text: no %s line" % name)
+        for other in colours:
+            if other != name:
+                check(count(y0, y1, colours[other]) == 0, "text: %s in the %s line" % (other, name))
+
+    def logged_number(prefix):
+        found = [l[len(prefix):].split()[0] for l in lines if l.startswith(prefix)]
+        return int(found[0]) if found else 0
+
+    cyrillic = logged_number("Cyrillic line: ")
+    check(cyrillic > 42 * 5, "text: the Cyrillic line has next to no width (%d)" % cyrillic)
+    xs = [x for y in range(220, 256) for x in range(640)
+          if (lambda r, g, b: r > 150 and g > 150 and b < 140)(*pixel(shot, x, y))]
+    check(xs and min(xs) <= 24 and 20 + cyrillic * 9 // 10 <= max(xs) <= 20 + cyrillic + 2,
+          "text: the Cyrillic glyphs span %s, measured %d" % ((min(xs), max(xs)) if xs else None, cyrillic))
+    centred = logged_number("Centred line: ")
+    bar = [x for x in range(640) if near(pixel(shot, x, 338), (255, 153, 0), 20)]
+    check(centred > 0 and bar and abs(min(bar) - (640 - centred) // 2) <= 1
+          and abs(max(bar) + 1 - ((640 - centred) // 2 + centred)) <= 1,
+          "text: the bar spans %s for a centred width of %d" % ((min(bar), max(bar)) if bar else None, centred))
 
     lines, shot = run_example(browser, server, "mesh", 10)
     check("VBuffer : Compile #0\t( 0: 36 1: 24 2: 24 4: 24 )" in lines, "mesh: the cube's buffer line")
