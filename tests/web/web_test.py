@@ -97,6 +97,12 @@ def case_demo(browser, server, build, _source):
     check(status == "exited" and code == 0, "Escape ended the demo as %s (%s)" % (status, code))
     lines = log_messages(browser)
     check(START in lines and STOP in lines, "the loop's lines are missing: %r" % lines)
+    # The extension groups the engine reads, as WebGL with our GL layer offers them.
+    for group, result in (("WGL_EXT_swap_control", "Fail"), ("GL_ARB_multitexture", "Ok"),
+                          ("GL_EXT_framebuffer_object", "Ok"), ("GL_ARB_shading_language", "Ok"),
+                          ("GL_ARB_vertex_buffer_object", "Ok")):
+        check(any(re.fullmatch(r"OpenGL  : - %s\t+: %s" % (group, result), l) for l in lines),
+              "no line for %s: %s" % (group, result))
     check(lines and lines[-1] == CLOSE, "the close line is not last: %r" % lines[-3:])
 
 
@@ -229,9 +235,26 @@ def case_examples(browser, server, _build, _source):
     check(blue > 1000 and cyan > 1000 and red == 0,
           "mesh: the cube is not drawn through its shader (blue %d, cyan %d, red %d)" % (blue, cyan, red))
 
+    # Both quads show the texture drawn in the first pass, in the BMP capture
+    # of the last frame and the TGA capture of the first.
     lines, shot = run_example(browser, server, "render_to_texture", 10)
-    greenish = sum(1 for row in shot for i in range(0, len(row), 3) if row[i + 1] > 100 and row[i] < 80)
-    check(greenish > 5000, "render_to_texture: the texture's green shows in %d pixels" % greenish)
+    tga = browser.read_file("first_frame.tga")
+    check(len(tga) == 18 + 3 * 640 * 480, "render_to_texture: first_frame.tga has %d bytes" % len(tga))
+    if len(tga) == 18 + 3 * 640 * 480:
+        bottom_up = not (tga[17] & 0x20)
+        rows = [tga[18 + y * 1920:18 + (y + 1) * 1920] for y in range(480)]
+        rows = rows[::-1] if bottom_up else rows
+        first = [bytes(b for i in range(0, 1920, 3) for b in (r[i + 2], r[i + 1], r[i])) for r in rows]
+        for label, im in (("last frame", shot), ("first frame", first)):
+            check(near(pixel(im, 20, 450), (41, 41, 41), 4), "render_to_texture %s: the window's background" % label)
+            for x0 in (40, 344):
+                check(near(pixel(im, x0 + 4, 364), (0, 89, 0), 6),
+                      "render_to_texture %s: the texture's background at %d" % (label, x0))
+                for name, test in (("red", lambda r, g, b: r > 200 and g < 60 and b < 60),
+                                   ("green", lambda r, g, b: g > 200 and r < 60 and b < 60),
+                                   ("blue", lambda r, g, b: b > 200 and r < 60 and g < 60)):
+                    n = sum(1 for y in range(112, 368) for x in range(x0, x0 + 256) if test(*pixel(im, x, y)))
+                    check(n > 20, "render_to_texture %s: no %s corner in the quad at %d" % (label, name, x0))
 
     lines, shot = run_example(browser, server, "sound", 240)
     check("Sound   : DirectSound Initialized" in lines, "sound: no device line")
