@@ -35,11 +35,13 @@
 #include <GL/glext.h>
 #include <GL/glu.h>
 #include <emscripten.h>
+#include <emscripten/heap.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -113,6 +115,20 @@ void emscripten_glLinkProgram(GLuint program);
 GLint emscripten_glGetAttribLocation(GLuint program, const GLchar* name);
 void emscripten_glGetBufferParameteriv(GLenum target, GLenum pname, GLint* params);
 void emscripten_glBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data);
+void emscripten_glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage);
+void emscripten_glBindBuffer(GLenum target, GLuint buffer);
+void emscripten_glDeleteBuffers(GLsizei n, const GLuint* buffers);
+void emscripten_glCopyBufferSubData(GLenum readTarget, GLenum writeTarget, GLintptr readOffset,
+                                    GLintptr writeOffset, GLsizeiptr size);
+void emscripten_glVertexPointer(GLint size, GLenum type, GLsizei stride, const void* pointer);
+void emscripten_glNormalPointer(GLenum type, GLsizei stride, const void* pointer);
+void emscripten_glColorPointer(GLint size, GLenum type, GLsizei stride, const void* pointer);
+void emscripten_glTexCoordPointer(GLint size, GLenum type, GLsizei stride, const void* pointer);
+void emscripten_glClientActiveTexture(GLenum texture);
+void emscripten_glDrawArrays(GLenum mode, GLint first, GLsizei count);
+void emscripten_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices);
+void emscripten_glDrawRangeElements(GLenum mode, GLuint start, GLuint end, GLsizei count,
+                                    GLenum type, const void* indices);
 }
 
 namespace {
@@ -270,6 +286,16 @@ struct State {
   std::unordered_map<GLuint, bool> programTakesColor;
   // Buffers mapped by glMapBuffer: their contents while mapped.
   std::unordered_map<GLuint, std::pair<std::vector<uint8_t>, GLenum>> mapped;
+
+  // Every buffer object's contents, as the program gave them.
+  std::unordered_map<GLuint, std::vector<uint8_t>> buffers;
+  // The array buffer bound when each client array's pointer was set, by the
+  // emulation's numbering of the arrays.
+  std::vector<GLuint> arraySource;
+  // A draw the layer lays out itself: its vertices in order, and a piece of
+  // them interleaved.
+  std::vector<uint32_t> drawOrder;
+  std::vector<uint8_t> interleaved;
 };
 
 State& S() {
@@ -630,10 +656,62 @@ bool SendColors() {
   return it->second;
 }
 
-// Per glEnd, the emulation takes at most 65536 vertices (16-bit indices) in
-// a 2 MB buffer; larger blocks go in pieces of this many, a multiple of 2, 3
-// and 4 so that lines, triangles and quads split whole.
+// Per draw, the emulation takes at most 65536 vertices (16-bit indices) in
+// a 2 MB buffer; larger blocks go in pieces of at most this many, a multiple
+// of 2, 3 and 4 so that lines, triangles and quads split whole.
 constexpr size_t kPiece = 16380;
+
+// The first n vertices of `mode` trimmed to whole primitives, with quad
+// strips and polygons named as the emulation's triangle strips and fans,
+// which have the same vertex order.
+size_t WholePrimitives(GLenum& mode, size_t n) {
+  switch (mode) {
+    case GL_LINES: return n - n % 2;
+    case GL_TRIANGLES: return n - n % 3;
+    case GL_QUADS: return n - n % 4;
+    case GL_LINE_STRIP: case GL_LINE_LOOP: return n < 2 ? 0 : n;
+    case GL_TRIANGLE_STRIP: case GL_TRIANGLE_FAN: return n < 3 ? 0 : n;
+    case GL_QUAD_STRIP: mode = GL_TRIANGLE_STRIP; return n < 4 ? 0 : n - n % 2;
+    case GL_POLYGON: mode = GL_TRIANGLE_FAN; return n < 3 ? 0 : n;
+    default: return n;
+  }
+}
+
+// Draws n vertices of whole primitives in pieces of at most `piece` (a
+// multiple of 12) by draw(mode, first, end, withFirstVertex): the vertices
+// [first, end), after vertex 0 when withFirstVertex.
+template <class Draw>
+void InPieces(GLenum mode, size_t n, size_t piece, Draw draw) {
+  if (n <= piece) return draw(mode, 0, n, false);
+  switch (mode) {
+    case GL_LINE_STRIP:  // pieces share their end vertex
+    case GL_LINE_LOOP:
+      for (size_t i = 0; i + 1 < n; i += piece - 1)
+        draw(GL_LINE_STRIP, i, std::min(n, i + piece), false);
+      if (mode == GL_LINE_LOOP) draw(GL_LINES, n - 1, n, true);  // the closing line
+      break;
+    case GL_TRIANGLE_STRIP:  // two shared, and an even start keeps the winding
+      for (size_t i = 0; i + 2 < n; i += piece - 2) draw(mode, i, std::min(n, i + piece), false);
+      break;
+    case GL_TRIANGLE_FAN:  // each piece starts again from the centre
+      for (size_t i = 1; i + 1 < n; i += piece - 2)
+        draw(mode, i, std::min(n, i + piece - 1), true);
+      break;
+    default:
+      for (size_t i = 0; i < n; i += piece) draw(mode, i, std::min(n, i + piece), false);
+      break;
+  }
+}
+
+// The emulation draws a begin/end block, as its arrays from client memory,
+// only while no array buffer is bound; with one bound it reads the buffer.
+template <class F>
+void WithoutArrayBuffer(F f) {
+  const GLuint bound = GLuint(GetInt(GL_ARRAY_BUFFER_BINDING));
+  if (bound) emscripten_glBindBuffer(GL_ARRAY_BUFFER, 0);
+  f();
+  if (bound) emscripten_glBindBuffer(GL_ARRAY_BUFFER, bound);
+}
 
 void EmitVertices(GLenum mode, const std::vector<Vertex>& v, size_t first, size_t end,
                   bool withFirstVertex, bool colors) {
@@ -651,47 +729,15 @@ void EmitVertices(GLenum mode, const std::vector<Vertex>& v, size_t first, size_
 
 void Submit() {
   State& s = S();
-  const std::vector<Vertex>& v = s.vertices;
-  size_t n = v.size();
   GLenum mode = s.mode;
-  // Whole primitives only; quad strips and polygons as the emulation's
-  // triangle strips and fans, which have the same vertex order.
-  switch (mode) {
-    case GL_LINES: n -= n % 2; break;
-    case GL_TRIANGLES: n -= n % 3; break;
-    case GL_QUADS: n -= n % 4; break;
-    case GL_LINE_STRIP: case GL_LINE_LOOP: if (n < 2) n = 0; break;
-    case GL_TRIANGLE_STRIP: case GL_TRIANGLE_FAN: if (n < 3) n = 0; break;
-    case GL_QUAD_STRIP: n = n < 4 ? 0 : n - n % 2; mode = GL_TRIANGLE_STRIP; break;
-    case GL_POLYGON: if (n < 3) n = 0; mode = GL_TRIANGLE_FAN; break;
-    default: break;
-  }
+  const size_t n = WholePrimitives(mode, s.vertices.size());
   if (n == 0) return;
   const bool colors = SendColors();
-  if (n <= kPiece) return EmitVertices(mode, v, 0, n, false, colors);
-  switch (mode) {
-    case GL_LINE_STRIP:  // pieces share their end vertex
-    case GL_LINE_LOOP:
-      for (size_t i = 0; i + 1 < n; i += kPiece - 1)
-        EmitVertices(GL_LINE_STRIP, v, i, std::min(n, i + kPiece), false, colors);
-      if (mode == GL_LINE_LOOP) {
-        std::vector<Vertex> closing{v[n - 1], v[0]};
-        EmitVertices(GL_LINES, closing, 0, 2, false, colors);
-      }
-      break;
-    case GL_TRIANGLE_STRIP:  // two shared, and an even start keeps the winding
-      for (size_t i = 0; i + 2 < n; i += kPiece - 2)
-        EmitVertices(mode, v, i, std::min(n, i + kPiece), false, colors);
-      break;
-    case GL_TRIANGLE_FAN:  // each piece starts again from the centre
-      for (size_t i = 1; i + 1 < n; i += kPiece - 2)
-        EmitVertices(mode, v, i, std::min(n, i + kPiece - 1), true, colors);
-      break;
-    default:
-      for (size_t i = 0; i < n; i += kPiece)
-        EmitVertices(mode, v, i, std::min(n, i + kPiece), false, colors);
-      break;
-  }
+  WithoutArrayBuffer([&] {
+    InPieces(mode, n, kPiece, [&](GLenum m, size_t first, size_t end, bool withFirstVertex) {
+      EmitVertices(m, s.vertices, first, end, withFirstVertex, colors);
+    });
+  });
 }
 
 void ExecEnd() {
@@ -1238,15 +1284,29 @@ bool RequestedTexParam(GLenum target, GLenum pname, GLint* out) {
   }
 }
 
-// The binding query of a buffer target; 0 for an unknown target.
+// The binding query of a buffer target; 0 for an unknown target or one the
+// context lacks.
 GLenum BufferBinding(GLenum target) {
   switch (target) {
     case GL_ARRAY_BUFFER: return GL_ARRAY_BUFFER_BINDING;
     case GL_ELEMENT_ARRAY_BUFFER: return GL_ELEMENT_ARRAY_BUFFER_BINDING;
+    default: break;
+  }
+  if (S().webgl < 2) return 0;
+  switch (target) {
     case GL_PIXEL_PACK_BUFFER: return GL_PIXEL_PACK_BUFFER_BINDING;
     case GL_PIXEL_UNPACK_BUFFER: return GL_PIXEL_UNPACK_BUFFER_BINDING;
+    case GL_COPY_READ_BUFFER: case GL_COPY_WRITE_BUFFER: return target;  // named alike
+    case GL_TRANSFORM_FEEDBACK_BUFFER: return GL_TRANSFORM_FEEDBACK_BUFFER_BINDING;
+    case GL_UNIFORM_BUFFER: return GL_UNIFORM_BUFFER_BINDING;
     default: return 0;
   }
+}
+
+// The buffer bound to `target`; 0 for none.
+GLuint BoundBuffer(GLenum target) {
+  const GLenum binding = BufferBinding(target);
+  return binding ? GLuint(GetInt(binding)) : 0;
 }
 
 // The bound buffer's bytes, on WebGL 2; WebGL 1 cannot read a buffer back.
@@ -1257,6 +1317,328 @@ bool ReadBuffer(GLenum target, GLintptr offset, GLsizeiptr size, void* out) {
     GLctx.getBufferSubData($0, $1, HEAPU8, $2, $3);
     return 1;
   }, target, offset, out, size) != 0;
+}
+
+// ---------------------------------------------------------------------------
+// Buffer objects and client arrays
+//
+// The emulation draws client arrays right in one layout only: interleaved,
+// one stride for all arrays, all in the bound array buffer or all in client
+// memory. For any other it copies the arrays from client memory into an
+// interleaved block: from the arrays' addresses, which for a bound buffer
+// are offsets into it (and then it draws the bound buffer as if it had the
+// block's layout), and only as many vertices, from the first, as the draw
+// has indices or vertices. Its indexed draws take 16-bit indices only, and
+// need them in client memory when the vertices are there; it draws GL_QUADS
+// only from client memory and not by index, and no quad strips or polygons.
+// Such draws the layer lays out itself. It keeps a copy of every buffer
+// object's contents, gathers the vertices the draw uses, in the order it
+// uses them, from those copies or from client memory into one interleaved
+// block, and has the emulation draw that block from client memory, in
+// pieces it can take. Draws in the layout the emulation handles go to it
+// untouched.
+
+// The emulation's numbering of the client arrays.
+constexpr int kPositionArray = 0, kNormalArray = 1, kColorArray = 2, kTexCoordArray0 = 3;
+constexpr int kMaxArrays = 64;
+
+// The enabled client arrays as the emulation holds them, in the order of
+// their numbers, with the state its draws go by.
+struct ClientArrays {
+  int32_t arrayBuffer, elementBuffer, clientUnit, tempBytes;
+  int32_t count;
+  struct Array {
+    int32_t index, size, type, stride, pointer;
+  } array[kMaxArrays];
+};
+
+void ReadClientArrays(ClientArrays& c) {
+  static_assert(offsetof(ClientArrays, array) == 5 * sizeof(int32_t));
+  c.count = EM_ASM_INT({
+    var out = $0 >> 2;
+    HEAP32[out] = GLctx.currentArrayBufferBinding | 0;
+    HEAP32[out + 1] = GLctx.currentElementArrayBufferBinding | 0;
+    HEAP32[out + 2] = GLImmediate.clientActiveTexture | 0;
+    HEAP32[out + 3] = GL.MAX_TEMP_BUFFER_SIZE;
+    if (!GLImmediate.totalEnabledClientAttributes) return 0;
+    var n = 0;
+    for (var i = 0; i < GLImmediate.NUM_ATTRIBUTES && n < $1; i++) {
+      var a = GLImmediate.enabledClientAttributes[i] && GLImmediate.clientAttributes[i];
+      if (!a || !a.size) continue;
+      var at = out + 5 + 5 * n++;
+      HEAP32[at] = i;
+      HEAP32[at + 1] = a.size;
+      HEAP32[at + 2] = a.type;
+      HEAP32[at + 3] = a.stride;
+      HEAP32[at + 4] = a.pointer;
+    }
+    return n;
+  }, &c, kMaxArrays);
+}
+
+size_t TypeBytes(GLenum type) {
+  switch (type) {
+    case GL_BYTE: case GL_UNSIGNED_BYTE: return 1;
+    case GL_SHORT: case GL_UNSIGNED_SHORT: return 2;
+    case GL_INT: case GL_UNSIGNED_INT: case GL_FLOAT: return 4;
+    case GL_DOUBLE: return 8;
+    default: return 0;
+  }
+}
+
+size_t IndexBytes(GLenum type) {
+  switch (type) {
+    case GL_UNSIGNED_BYTE: return 1;
+    case GL_UNSIGNED_SHORT: return 2;
+    case GL_UNSIGNED_INT: return 4;
+    default: return 0;
+  }
+}
+
+GLuint ArraySource(int index) {
+  const std::vector<GLuint>& v = S().arraySource;
+  return size_t(index) < v.size() ? v[size_t(index)] : 0;
+}
+
+// A client array's pointer was set: as desktop GL does, it reads from the
+// buffer bound now, whatever is bound when it is drawn.
+void NoteArraySource(int index) {
+  std::vector<GLuint>& v = S().arraySource;
+  if (size_t(index) >= v.size()) v.resize(size_t(index) + 1, 0);
+  v[size_t(index)] = GLuint(GetInt(GL_ARRAY_BUFFER_BINDING));
+}
+
+// A buffer object's contents as the layer keeps them; null for none. On
+// WebGL 2 a buffer the GPU last wrote is read back here.
+const std::vector<uint8_t>* Contents(GLuint buffer) {
+  State& s = S();
+  auto it = s.buffers.find(buffer);
+  if (it != s.buffers.end()) return &it->second;
+  if (!buffer || s.webgl < 2) return nullptr;
+  const GLuint previous = BoundBuffer(GL_COPY_READ_BUFFER);
+  emscripten_glBindBuffer(GL_COPY_READ_BUFFER, buffer);
+  GLint size = 0;
+  emscripten_glGetBufferParameteriv(GL_COPY_READ_BUFFER, GL_BUFFER_SIZE, &size);
+  std::vector<uint8_t> data(size_t(std::max(size, 0)));
+  const bool read = ReadBuffer(GL_COPY_READ_BUFFER, 0, size, data.data());
+  emscripten_glBindBuffer(GL_COPY_READ_BUFFER, previous);
+  return read ? &(s.buffers[buffer] = std::move(data)) : nullptr;
+}
+
+// One draw call of the program.
+struct DrawCall {
+  GLenum mode;
+  GLint first;  // glDrawArrays
+  GLsizei count;
+  bool indexed;
+  GLenum type;  // of the indices
+  const void* indices;
+  bool range;  // glDrawRangeElements, with the vertices start..end
+  GLuint start, end;
+};
+
+// The largest of `count` 16-bit indices in client memory.
+uint32_t LargestIndex(const void* indices, GLsizei count) {
+  uint32_t top = 0;
+  for (GLsizei i = 0; i < count; ++i) {
+    uint16_t v;
+    std::memcpy(&v, static_cast<const uint8_t*>(indices) + 2 * size_t(i), 2);
+    top = std::max<uint32_t>(top, v);
+  }
+  return top;
+}
+
+// Whether the emulation draws this right by itself: every array read from
+// the array buffer bound now, or from client memory when none is, in its
+// interleaved layout (one stride, a multiple of 4, holding a whole vertex),
+// in a primitive WebGL has; by 16-bit indices, which must be in client
+// memory when the vertices are unless the range is given. Whatever it copies
+// from client memory must fit its buffer.
+bool EmulationDraws(const ClientArrays& c, const DrawCall& d) {
+  if (c.count == 0) return true;  // no client arrays: WebGL draws it as it is
+  for (int i = 0; i < c.count; ++i)
+    if (TypeBytes(GLenum(c.array[i].type)) == 0) return true;  // a type unknown here
+  if (d.mode > GL_TRIANGLE_FAN) return false;
+  const int32_t stride = c.array[0].stride;
+  size_t vertex = 0;
+  uint32_t lowest = std::numeric_limits<uint32_t>::max();
+  for (int i = 0; i < c.count; ++i) {
+    const ClientArrays::Array& a = c.array[i];
+    if (a.type == GL_DOUBLE || a.stride != stride || ArraySource(a.index) != GLuint(c.arrayBuffer))
+      return false;
+    vertex += size_t(a.size) * TypeBytes(GLenum(a.type));
+    lowest = std::min(lowest, uint32_t(a.pointer));
+  }
+  if (stride <= 0 || size_t(stride) < vertex || stride % 4 != 0) return false;
+  const uint64_t indices = uintptr_t(d.indices);
+  if (d.indexed) {
+    if (d.type != GL_UNSIGNED_SHORT) return false;
+    if (!c.elementBuffer &&
+        (indices % 2 != 0 || indices + uint64_t(d.count) * 2 > emscripten_get_heap_size() ||
+         uint64_t(d.count) * 2 > uint64_t(c.tempBytes)))
+      return false;
+  }
+  if (c.arrayBuffer) return true;
+  // From client memory it copies whole strides from the lowest array on.
+  if (lowest % 4 != 0) return false;
+  for (int i = 0; i < c.count; ++i) {
+    const ClientArrays::Array& a = c.array[i];
+    if (uint32_t(a.pointer) - lowest + size_t(a.size) * TypeBytes(GLenum(a.type)) > size_t(stride))
+      return false;
+  }
+  if (d.indexed && c.elementBuffer && !d.range) return false;
+  const uint64_t vertices = !d.indexed ? uint64_t(d.first) + uint64_t(d.count)
+                            : d.range  ? uint64_t(d.end) + 1
+                                       : uint64_t(LargestIndex(d.indices, d.count)) + 1;
+  return vertices * uint64_t(stride) <= uint64_t(c.tempBytes);
+}
+
+// The vertices of a draw in the order it uses them; false, with the error
+// set, when its indices cannot be read.
+bool DrawOrder(const ClientArrays& c, const DrawCall& d, std::vector<uint32_t>& order) {
+  const size_t n = size_t(d.count);
+  order.resize(n);
+  if (!d.indexed) {
+    for (size_t i = 0; i < n; ++i) order[i] = uint32_t(d.first) + uint32_t(i);
+    return true;
+  }
+  const size_t size = IndexBytes(d.type);
+  uint64_t at = uintptr_t(d.indices), end = emscripten_get_heap_size();
+  if (c.elementBuffer) {
+    const std::vector<uint8_t>* data = Contents(GLuint(c.elementBuffer));
+    if (!data) {
+      SetError(GL_INVALID_OPERATION);
+      return false;
+    }
+    at += uintptr_t(data->data());
+    end = uintptr_t(data->data()) + data->size();
+  }
+  if (at + uint64_t(n) * size > end) {
+    SetError(GL_INVALID_OPERATION);
+    return false;
+  }
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(uintptr_t(at));
+  for (size_t i = 0; i < n; ++i, p += size) {
+    if (size == 1) {
+      order[i] = *p;
+    } else if (size == 2) {
+      uint16_t v;
+      std::memcpy(&v, p, 2);
+      order[i] = v;
+    } else {
+      std::memcpy(&order[i], p, 4);
+    }
+  }
+  return true;
+}
+
+void SetArray(int index, GLint size, GLenum type, GLsizei stride, const void* pointer) {
+  switch (index) {
+    case kPositionArray: return emscripten_glVertexPointer(size, type, stride, pointer);
+    case kNormalArray: return emscripten_glNormalPointer(type, stride, pointer);
+    case kColorArray: return emscripten_glColorPointer(size, type, stride, pointer);
+    default:
+      emscripten_glClientActiveTexture(GL_TEXTURE0 + GLenum(index - kTexCoordArray0));
+      return emscripten_glTexCoordPointer(size, type, stride, pointer);
+  }
+}
+
+// One array of a draw the layer lays out: where its elements are read, and
+// where they go in a vertex of the interleaved block.
+struct Gathered {
+  uint64_t at, end;    // element 0, and the end of the memory it lies in
+  size_t step, bytes;  // from one element to the next; one element
+  bool doubles;        // GL_DOUBLE, which WebGL lacks, goes as GL_FLOAT
+  size_t offset;
+};
+
+void DrawLaidOut(const ClientArrays& c, const DrawCall& d) {
+  State& s = S();
+  std::vector<uint32_t>& order = s.drawOrder;
+  if (!DrawOrder(c, d, order)) return;
+  GLenum mode = d.mode;
+  const size_t n = WholePrimitives(mode, order.size());
+  // Without positions nothing is drawn.
+  if (n == 0 || c.array[0].index != kPositionArray) return;
+  const uint32_t top = *std::max_element(order.begin(), order.begin() + ptrdiff_t(n));
+
+  Gathered g[kMaxArrays];
+  size_t stride = 0;
+  for (int i = 0; i < c.count; ++i) {
+    const ClientArrays::Array& a = c.array[i];
+    Gathered& x = g[i];
+    x.bytes = size_t(a.size) * TypeBytes(GLenum(a.type));
+    x.step = a.stride > 0 ? size_t(a.stride) : x.bytes;
+    x.doubles = a.type == GL_DOUBLE;
+    x.at = uint32_t(a.pointer);
+    x.end = emscripten_get_heap_size();
+    if (const GLuint buffer = ArraySource(a.index)) {
+      const std::vector<uint8_t>* data = Contents(buffer);
+      if (!data) return SetError(GL_INVALID_OPERATION);
+      x.at += uintptr_t(data->data());
+      x.end = uintptr_t(data->data()) + data->size();
+    }
+    if (x.at + uint64_t(top) * x.step + x.bytes > x.end) return SetError(GL_INVALID_OPERATION);
+    x.offset = stride;
+    stride += Align(x.doubles ? x.bytes / 2 : x.bytes, 4);
+  }
+
+  const size_t piece = std::min(kPiece, size_t(c.tempBytes) / stride / 12 * 12);
+  if (s.interleaved.size() < piece * stride) s.interleaved.resize(piece * stride);
+  uint8_t* const block = s.interleaved.data();
+  for (int i = 0; i < c.count; ++i) {
+    const ClientArrays::Array& a = c.array[i];
+    SetArray(a.index, a.size, g[i].doubles ? GL_FLOAT : GLenum(a.type), GLsizei(stride),
+             block + g[i].offset);
+  }
+  if (c.arrayBuffer) emscripten_glBindBuffer(GL_ARRAY_BUFFER, 0);
+  InPieces(mode, n, piece, [&](GLenum m, size_t first, size_t end, bool withFirstVertex) {
+    uint8_t* out = block;
+    auto put = [&](uint32_t v) {
+      for (int i = 0; i < c.count; ++i) {
+        const Gathered& x = g[i];
+        const auto* src = reinterpret_cast<const uint8_t*>(uintptr_t(x.at + uint64_t(v) * x.step));
+        uint8_t* dst = out + x.offset;
+        if (!x.doubles) {
+          std::memcpy(dst, src, x.bytes);
+          continue;
+        }
+        for (size_t k = 0; k < x.bytes / 8; ++k) {
+          double value;
+          std::memcpy(&value, src + 8 * k, 8);
+          const float f = float(value);
+          std::memcpy(dst + 4 * k, &f, 4);
+        }
+      }
+      out += stride;
+    };
+    if (withFirstVertex) put(order[0]);
+    for (size_t i = first; i < end; ++i) put(order[i]);
+    emscripten_glDrawArrays(m, 0, GLsizei(size_t(out - block) / stride));
+  });
+  if (c.arrayBuffer) emscripten_glBindBuffer(GL_ARRAY_BUFFER, GLuint(c.arrayBuffer));
+  for (int i = 0; i < c.count; ++i) {
+    const ClientArrays::Array& a = c.array[i];
+    SetArray(a.index, a.size, GLenum(a.type), a.stride,
+             reinterpret_cast<const void*>(uintptr_t(uint32_t(a.pointer))));
+  }
+  emscripten_glClientActiveTexture(GL_TEXTURE0 + GLenum(c.clientUnit));
+}
+
+void Draw(const DrawCall& d) {
+  if (d.mode > GL_POLYGON || (d.indexed && IndexBytes(d.type) == 0))
+    return SetError(GL_INVALID_ENUM);
+  if (d.count < 0 || d.first < 0 || (d.range && d.end < d.start)) return SetError(GL_INVALID_VALUE);
+  if (d.count == 0) return;
+  ClientArrays c;
+  ReadClientArrays(c);
+  if (!EmulationDraws(c, d)) return DrawLaidOut(c, d);
+  if (!d.indexed)
+    emscripten_glDrawArrays(d.mode, d.first, d.count);
+  else if (d.range)
+    emscripten_glDrawRangeElements(d.mode, d.start, d.end, d.count, d.type, d.indices);
+  else
+    emscripten_glDrawElements(d.mode, d.count, d.type, d.indices);
 }
 
 }  // namespace
@@ -1657,8 +2039,12 @@ void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format
                   GLvoid* pixels) {
   const Layout dst = ClientLayout(format, type);
   const bool plain = format == GL_RGBA && type == GL_UNSIGNED_BYTE;
-  if (plain || !dst.known || width <= 0 || height <= 0 || !pixels)
-    return emscripten_glReadPixels(x, y, width, height, format, type, pixels);
+  if (plain || !dst.known || width <= 0 || height <= 0 || !pixels) {
+    emscripten_glReadPixels(x, y, width, height, format, type, pixels);
+    // Into a pixel pack buffer: the layer's copy of it is out of date.
+    if (const GLuint pack = BoundBuffer(GL_PIXEL_PACK_BUFFER)) S().buffers.erase(pack);
+    return;
+  }
   // WebGL reads RGBA bytes only; the rows of both sides follow the
   // caller's pack alignment.
   const GLint alignment = GetInt(GL_PACK_ALIGNMENT);
@@ -1801,10 +2187,62 @@ GLhandleARB glGetHandleARB(GLenum pname) {
   return GLhandleARB(GetInt(GL_CURRENT_PROGRAM));
 }
 
+// Buffer objects: the layer keeps a copy of each one's contents.
+
+void glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+  if (size < 0) return SetError(GL_INVALID_VALUE);
+  emscripten_glBufferData(target, size, data, usage);
+  const GLuint buffer = BoundBuffer(target);
+  if (!buffer) return;
+  State& s = S();
+  s.mapped.erase(buffer);  // a new data store ends a mapping
+  std::vector<uint8_t>& copy = s.buffers[buffer];
+  if (data)
+    copy.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+  else
+    copy.assign(size_t(size), 0);
+}
+
+void glBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data) {
+  emscripten_glBufferSubData(target, offset, size, data);
+  auto it = S().buffers.find(BoundBuffer(target));
+  if (it == S().buffers.end() || !data || offset < 0 || size < 0 ||
+      size_t(offset) + size_t(size) > it->second.size())
+    return;
+  std::memcpy(it->second.data() + offset, data, size_t(size));
+}
+
+void glCopyBufferSubData(GLenum readTarget, GLenum writeTarget, GLintptr readOffset,
+                         GLintptr writeOffset, GLsizeiptr size) {
+  emscripten_glCopyBufferSubData(readTarget, writeTarget, readOffset, writeOffset, size);
+  State& s = S();
+  const GLuint from = BoundBuffer(readTarget), to = BoundBuffer(writeTarget);
+  auto src = s.buffers.find(from), dst = s.buffers.find(to);
+  if (dst == s.buffers.end() || readOffset < 0 || writeOffset < 0 || size < 0 ||
+      size_t(writeOffset) + size_t(size) > dst->second.size())
+    return;
+  if (src == s.buffers.end() || size_t(readOffset) + size_t(size) > src->second.size()) {
+    s.buffers.erase(dst);  // read back when next needed
+    return;
+  }
+  std::memmove(dst->second.data() + writeOffset, src->second.data() + readOffset, size_t(size));
+}
+
+void glDeleteBuffers(GLsizei n, const GLuint* buffers) {
+  State& s = S();
+  for (GLsizei i = 0; i < n && buffers; ++i) {
+    s.buffers.erase(buffers[i]);
+    s.mapped.erase(buffers[i]);
+    // Arrays that read from a deleted buffer read from client memory again.
+    for (GLuint& source : s.arraySource)
+      if (source == buffers[i]) source = 0;
+  }
+  emscripten_glDeleteBuffers(n, buffers);
+}
+
 // Buffer mapping, which WebGL lacks: the program writes into memory of the
-// layer's, which goes to the buffer at glUnmapBuffer. On WebGL 2 the mapping
-// starts with the buffer's contents; on WebGL 1, which cannot read buffers,
-// it starts zeroed and the whole buffer is replaced at the end.
+// layer's, which goes to the buffer at glUnmapBuffer. The mapping starts with
+// the buffer's contents: read back on WebGL 2, the layer's copy on WebGL 1.
 void* glMapBuffer(GLenum target, GLenum access) {
   const GLenum binding = BufferBinding(target);
   if (!binding || (access != GL_READ_ONLY && access != GL_WRITE_ONLY && access != GL_READ_WRITE)) {
@@ -1821,28 +2259,77 @@ void* glMapBuffer(GLenum target, GLenum access) {
   auto& [data, mode] = S().mapped[buffer];
   data.assign(size_t(std::max(size, 1)), 0);
   mode = access;
-  ReadBuffer(target, 0, size, data.data());
+  if (!ReadBuffer(target, 0, size, data.data())) {
+    auto it = S().buffers.find(buffer);
+    if (it != S().buffers.end())
+      std::memcpy(data.data(), it->second.data(), std::min(it->second.size(), size_t(size)));
+  }
   return data.data();
 }
 
 GLboolean glUnmapBuffer(GLenum target) {
   const GLenum binding = BufferBinding(target);
-  auto it = binding ? S().mapped.find(GLuint(GetInt(binding))) : S().mapped.end();
-  if (it == S().mapped.end()) {
+  const GLuint buffer = binding ? GLuint(GetInt(binding)) : 0;
+  auto it = S().mapped.find(buffer);
+  if (!buffer || it == S().mapped.end()) {
     SetError(binding ? GL_INVALID_OPERATION : GL_INVALID_ENUM);
     return GL_FALSE;
   }
   auto& [data, mode] = it->second;
   GLint size = 0;
   emscripten_glGetBufferParameteriv(target, GL_BUFFER_SIZE, &size);
-  if (mode != GL_READ_ONLY && size > 0) emscripten_glBufferSubData(target, 0, size, data.data());
+  if (mode != GL_READ_ONLY && size > 0) {
+    emscripten_glBufferSubData(target, 0, size, data.data());
+    S().buffers[buffer].assign(data.begin(), data.begin() + size);
+  }
   S().mapped.erase(it);
   return GL_TRUE;
 }
 
+// Read back on WebGL 2; from the layer's copy on WebGL 1.
 void glGetBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, void* data) {
   if (!BufferBinding(target)) return SetError(GL_INVALID_ENUM);
-  if (!ReadBuffer(target, offset, size, data)) SetError(GL_INVALID_OPERATION);
+  if (ReadBuffer(target, offset, size, data)) return;
+  auto it = S().buffers.find(BoundBuffer(target));
+  if (it == S().buffers.end()) return SetError(GL_INVALID_OPERATION);
+  if (offset < 0 || size < 0 || size_t(offset) + size_t(size) > it->second.size())
+    return SetError(GL_INVALID_VALUE);
+  std::memcpy(data, it->second.data() + offset, size_t(size));
+}
+
+// Client arrays and draws
+
+void glVertexPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
+  emscripten_glVertexPointer(size, type, stride, pointer);
+  NoteArraySource(kPositionArray);
+}
+
+void glNormalPointer(GLenum type, GLsizei stride, const GLvoid* pointer) {
+  emscripten_glNormalPointer(type, stride, pointer);
+  NoteArraySource(kNormalArray);
+}
+
+void glColorPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
+  emscripten_glColorPointer(size, type, stride, pointer);
+  NoteArraySource(kColorArray);
+}
+
+void glTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
+  emscripten_glTexCoordPointer(size, type, stride, pointer);
+  NoteArraySource(kTexCoordArray0 + EM_ASM_INT({ return GLImmediate.clientActiveTexture; }));
+}
+
+void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
+  Draw({mode, first, count, false, 0, nullptr, false, 0, 0});
+}
+
+void glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
+  Draw({mode, 0, count, true, type, indices, false, 0, 0});
+}
+
+void glDrawRangeElements(GLenum mode, GLuint start, GLuint end, GLsizei count, GLenum type,
+                         const GLvoid* indices) {
+  Draw({mode, 0, count, true, type, indices, true, start, end});
 }
 
 // Missing GL 1.1 odds and ends
@@ -1997,8 +2484,12 @@ const Entry kEntries[] = {
     BRIMEL_E(glRenderbufferStorage)
     BRIMEL_E(glCreateShader) BRIMEL_E(glShaderSource) BRIMEL_E(glAttachShader)
     BRIMEL_E(glDetachShader) BRIMEL_E(glLinkProgram) BRIMEL_E(glGetAttachedShaders)
-    BRIMEL_E(glGetHandleARB) BRIMEL_E(glMapBuffer) BRIMEL_E(glUnmapBuffer)
-    BRIMEL_E(glGetBufferSubData)
+    BRIMEL_E(glGetHandleARB) BRIMEL_E(glBufferData) BRIMEL_E(glBufferSubData)
+    BRIMEL_E(glCopyBufferSubData) BRIMEL_E(glDeleteBuffers) BRIMEL_E(glMapBuffer)
+    BRIMEL_E(glUnmapBuffer) BRIMEL_E(glGetBufferSubData)
+    BRIMEL_E(glVertexPointer) BRIMEL_E(glNormalPointer) BRIMEL_E(glColorPointer)
+    BRIMEL_E(glTexCoordPointer) BRIMEL_E(glDrawArrays) BRIMEL_E(glDrawElements)
+    BRIMEL_E(glDrawRangeElements)
     BRIMEL_E(glPixelStoref) BRIMEL_E(glTexEnviv) BRIMEL_E(glLightf) BRIMEL_E(glLighti)
     BRIMEL_E(glMaterialf) BRIMEL_E(glMateriali) BRIMEL_E(glLightModeli)
     BRIMEL_E(glColorMaterial)

@@ -20,7 +20,16 @@
 //  - glReadPixels in formats other than GL_RGBA (GL_BGR_EXT screenshots);
 //  - programs linked with only a fragment (or only a vertex) shader, desktop
 //    GLSL with a #version line, glGetAttachedObjectsARB, glGetHandleARB;
-//  - glMapBufferARB, glUnmapBufferARB and glGetBufferSubDataARB;
+//  - vertex arrays in any layout (glDrawArrays, glDrawElements,
+//    glDrawRangeElements): arrays in separate blocks of one buffer object,
+//    as the engine's vertex buffers have them, or apart in client memory;
+//    each array read from the buffer bound when its pointer was set; 8- and
+//    32-bit indices, also in a buffer while the vertices are in client
+//    memory; GL_QUADS by index, quad strips and polygons; GL_DOUBLE arrays;
+//    draws larger than the emulation's buffer; and begin/end blocks while
+//    an array buffer is bound;
+//  - glMapBufferARB, glUnmapBufferARB and glGetBufferSubDataARB, on WebGL 1
+//    from the copy of each buffer's contents the layer keeps;
 //  - glHint with desktop-only targets, the GL_EXTENSIONS string, glGet of
 //    the current colour, normal and texture coordinates, and renderbuffer
 //    formats WebGL lacks.

@@ -16,6 +16,8 @@
 #include <emscripten/html5.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,13 +75,16 @@ Rgba Pixel(int x, int y) {
   return {p[0], p[1], p[2], p[3]};
 }
 
-// The pixel's colour is within `tolerance` of r, g, b on every channel.
+// The colour is within `tolerance` of r, g, b on every channel.
+bool Near(const Rgba& p, int r, int g, int b, int tolerance = 2) {
+  return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance &&
+         std::abs(p.b - b) <= tolerance;
+}
+
 void ExpectPixel(Case& c, int x, int y, int r, int g, int b, int tolerance = 2) {
   const Rgba p = Pixel(x, y);
-  const bool ok = std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance &&
-                  std::abs(p.b - b) <= tolerance;
-  c.Expect(ok, "pixel " + std::to_string(x) + "," + std::to_string(y) + " is " + Str(p) +
-                   ", wanted " + Str({r, g, b, 255}));
+  c.Expect(Near(p, r, g, b, tolerance), "pixel " + std::to_string(x) + "," + std::to_string(y) +
+                                            " is " + Str(p) + ", wanted " + Str({r, g, b, 255}));
 }
 
 // ---------------------------------------------------------------------------
@@ -805,17 +810,259 @@ void BufferMapping() {
   glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
   glDisableClientState(GL_VERTEX_ARRAY);
   ExpectPixel(c, 4, 4, 255, 128, 0);
-  if (webgl2) {
-    // Read access shows what is in the buffer.
-    const auto* r = static_cast<const float*>(map(GL_ARRAY_BUFFER_ARB, GL_READ_ONLY_ARB));
-    c.Expect(r && std::memcmp(r, quad, sizeof quad) == 0, "mapped for reading, the data differs");
-    unmap(GL_ARRAY_BUFFER_ARB);
-    float part[2] = {};
-    read(GL_ARRAY_BUFFER_ARB, 2 * sizeof(float), sizeof part, part);
-    c.Expect(part[0] == 8 && part[1] == 0, "glGetBufferSubDataARB read the wrong bytes");
-  }
+  // Read access shows what is in the buffer, on WebGL 1 too.
+  const auto* r = static_cast<const float*>(map(GL_ARRAY_BUFFER_ARB, GL_READ_ONLY_ARB));
+  c.Expect(r && std::memcmp(r, quad, sizeof quad) == 0, "mapped for reading, the data differs");
+  unmap(GL_ARRAY_BUFFER_ARB);
+  float part[2] = {};
+  read(GL_ARRAY_BUFFER_ARB, 2 * sizeof(float), sizeof part, part);
+  c.Expect(part[0] == 8 && part[1] == 0, "glGetBufferSubDataARB read the wrong bytes");
   bind(GL_ARRAY_BUFFER_ARB, 0);
   del(1, &buffer);
+}
+
+// Three 16x16 quads side by side, red, green and blue, laid out as the
+// engine's vertex buffers are: every position, then every colour.
+struct BlockQuads {
+  float pos[12][2];
+  uint8_t color[12][4];
+};
+
+const Rgba kQuadColors[3] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+
+BlockQuads MakeBlockQuads() {
+  BlockQuads q{};
+  for (int i = 0; i < 12; ++i) {
+    const int quad = i / 4, corner = i % 4;
+    const float x0 = 2.0f + 22.0f * float(quad);
+    q.pos[i][0] = corner == 1 || corner == 2 ? x0 + 16 : x0;
+    q.pos[i][1] = corner >= 2 ? 24 : 8;
+    const Rgba& c = kQuadColors[quad];
+    q.color[i][0] = uint8_t(c.r), q.color[i][1] = uint8_t(c.g), q.color[i][2] = uint8_t(c.b);
+    q.color[i][3] = 255;
+  }
+  return q;
+}
+
+// Quad 1 by 8-bit indices at byte 0, quad 2 by 16-bit ones at 8, quad 0 by
+// 32-bit ones at 20, and quad 2 as one GL_QUADS quad at 44.
+std::vector<uint8_t> MakeBlockIndices() {
+  const uint8_t quad1[] = {4, 5, 6, 4, 6, 7};
+  const uint16_t quad2[] = {8, 9, 10, 8, 10, 11};
+  const uint32_t quad0[] = {0, 1, 2, 0, 2, 3};
+  const uint8_t quad2Quads[] = {8, 9, 10, 11};
+  std::vector<uint8_t> bytes(48, 0);
+  std::memcpy(&bytes[0], quad1, sizeof quad1);
+  std::memcpy(&bytes[8], quad2, sizeof quad2);
+  std::memcpy(&bytes[20], quad0, sizeof quad0);
+  std::memcpy(&bytes[44], quad2Quads, sizeof quad2Quads);
+  return bytes;
+}
+
+// Only quad `quad` of the three shows, in `want`.
+void ExpectOnlyQuad(Case& c, const std::string& what, int quad, const Rgba& want) {
+  for (int q = 0; q < 3; ++q) {
+    const Rgba w = q == quad ? want : Rgba{0, 0, 0, 255};
+    const Rgba p = Pixel(10 + 22 * q, 16);
+    c.Expect(Near(p, w.r, w.g, w.b),
+             what + ": quad " + std::to_string(q) + " is " + Str(p) + ", wanted " + Str(w));
+  }
+}
+
+// The position and colour arrays of BlockQuads at `base`: an offset into the
+// bound buffer, or an address.
+void BlockArrays(uintptr_t base) {
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glVertexPointer(2, GL_FLOAT, 0, reinterpret_cast<const void*>(base));
+  glColorPointer(4, GL_UNSIGNED_BYTE, 0,
+                 reinterpret_cast<const void*>(base + offsetof(BlockQuads, color)));
+}
+
+// A vertex buffer with `quads` and an element buffer with `indices`, both
+// left bound.
+void BlockBuffers(GLuint buffers[2], const BlockQuads& quads, const std::vector<uint8_t>& indices) {
+  glGenBuffers(2, buffers);
+  glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+  glBufferData(GL_ARRAY_BUFFER, sizeof quads, &quads, GL_DYNAMIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size()), indices.data(),
+               GL_STATIC_DRAW);
+}
+
+void EndArrays() {
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void BufferBlocks() {
+  Case c("vertex arrays in separate blocks, from buffers and from client memory");
+  Reset();
+  const BlockQuads quads = MakeBlockQuads();
+  const std::vector<uint8_t> indices = MakeBlockIndices();
+  const struct {
+    const char* name;
+    int quad;
+    void (*draw)(const uint8_t* indices);  // an offset into the element buffer, or an address
+  } draws[] = {
+      {"glDrawArrays from vertex 4", 1,
+       [](const uint8_t*) { glDrawArrays(GL_TRIANGLE_FAN, 4, 4); }},
+      {"8-bit indices", 1,
+       [](const uint8_t* i) { glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_BYTE, i); }},
+      {"16-bit indices", 2,
+       [](const uint8_t* i) { glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, i + 8); }},
+      {"32-bit indices by glDrawRangeElements", 0,
+       [](const uint8_t* i) {
+         glDrawRangeElements(GL_TRIANGLES, 0, 3, 6, GL_UNSIGNED_INT, i + 20);
+       }},
+      {"GL_QUADS by indices", 2,
+       [](const uint8_t* i) { glDrawElements(GL_QUADS, 4, GL_UNSIGNED_BYTE, i + 44); }},
+  };
+  GLuint buffers[2] = {};
+  BlockBuffers(buffers, quads, indices);
+  for (const bool fromBuffers : {true, false}) {
+    if (!fromBuffers) {
+      glBindBuffer(GL_ARRAY_BUFFER, 0);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    BlockArrays(fromBuffers ? 0 : reinterpret_cast<uintptr_t>(&quads));
+    for (const auto& d : draws) {
+      glClear(GL_COLOR_BUFFER_BIT);
+      d.draw(fromBuffers ? nullptr : indices.data());
+      const char* from = fromBuffers ? " from buffers" : " from client memory";
+      ExpectOnlyQuad(c, d.name + std::string(from), d.quad, kQuadColors[d.quad]);
+    }
+    if (fromBuffers) {
+      // The draws leave the bindings and the arrays as they were.
+      GLint array = 0, element = 0;
+      void* color = nullptr;
+      glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &array);
+      glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &element);
+      glGetPointerv(GL_COLOR_ARRAY_POINTER, &color);
+      c.Expect(GLuint(array) == buffers[0] && GLuint(element) == buffers[1] &&
+                   reinterpret_cast<uintptr_t>(color) == offsetof(BlockQuads, color),
+               "a draw changed the bindings or the colour array's pointer");
+    }
+    EndArrays();
+  }
+  glDeleteBuffers(2, buffers);
+}
+
+void BufferUpdatesAndBindings() {
+  Case c("vertex buffers: new contents, the binding a pointer was set with, interleaved arrays");
+  Reset();
+  const BlockQuads quads = MakeBlockQuads();
+  const std::vector<uint8_t> indices = MakeBlockIndices();
+  GLuint buffers[2] = {};
+  BlockBuffers(buffers, quads, indices);
+  BlockArrays(0);
+  auto drawQuad1 = [] {
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_BYTE, nullptr);
+  };
+  // Quad 1 made white by glBufferSubData, then yellow through a mapping
+  // that starts with the buffer's contents.
+  const size_t quad1Colors = offsetof(BlockQuads, color) + 4 * 4;
+  uint8_t white[4][4];
+  std::memset(white, 255, sizeof white);
+  glBufferSubData(GL_ARRAY_BUFFER, GLintptr(quad1Colors), sizeof white, white);
+  drawQuad1();
+  ExpectOnlyQuad(c, "after glBufferSubData", 1, {255, 255, 255, 255});
+  auto* mapped = static_cast<uint8_t*>(glMapBuffer(GL_ARRAY_BUFFER, GL_READ_WRITE));
+  c.Expect(mapped != nullptr, "glMapBuffer gave null");
+  if (mapped) {
+    for (int k = 0; k < 4; ++k) mapped[quad1Colors + 4 * size_t(k) + 2] = 0;
+    c.Expect(glUnmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE, "glUnmapBuffer failed");
+  }
+  drawQuad1();
+  ExpectOnlyQuad(c, "after a mapping", 1, {255, 255, 0, 255});
+  // The arrays keep reading the buffer bound when their pointers were set.
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDrawArrays(GL_TRIANGLE_FAN, 8, 4);
+  ExpectOnlyQuad(c, "the buffer unbound after glVertexPointer", 2, kQuadColors[2]);
+  EndArrays();
+  // A begin/end block draws its own vertices while a buffer is bound.
+  glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glColor3f(1, 0, 1);
+  Quad(2, 8, 18, 24);
+  glColor3f(1, 1, 1);
+  ExpectOnlyQuad(c, "glBegin with a buffer bound", 0, {255, 0, 255, 255});
+
+  // Interleaved, the layout the emulation draws itself; by 8-bit indices
+  // it cannot.
+  struct Interleaved {
+    float x, y;
+    uint8_t rgba[4];
+  } v[12];
+  for (int i = 0; i < 12; ++i) {
+    v[i].x = quads.pos[i][0], v[i].y = quads.pos[i][1];
+    std::memcpy(v[i].rgba, quads.color[i], 4);
+  }
+  glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_STATIC_DRAW);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glVertexPointer(2, GL_FLOAT, sizeof(Interleaved), nullptr);
+  glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Interleaved),
+                 reinterpret_cast<const void*>(offsetof(Interleaved, rgba)));
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDrawRangeElements(GL_TRIANGLES, 8, 11, 6, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(8));
+  ExpectOnlyQuad(c, "interleaved, 16-bit indices by glDrawRangeElements", 2, kQuadColors[2]);
+  drawQuad1();
+  ExpectOnlyQuad(c, "interleaved, 8-bit indices", 1, kQuadColors[1]);
+  EndArrays();
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  glDeleteBuffers(2, buffers);
+}
+
+void ArraysBeyondTheEmulation() {
+  Case c("GL_DOUBLE arrays, and vertex buffers beyond the emulation's 65536 vertices");
+  Reset();
+  const BlockQuads quads = MakeBlockQuads();
+  double pos[12][2];
+  for (int i = 0; i < 12; ++i) pos[i][0] = quads.pos[i][0], pos[i][1] = quads.pos[i][1];
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glVertexPointer(2, GL_DOUBLE, 0, pos);
+  glColorPointer(4, GL_UNSIGNED_BYTE, 0, quads.color);
+  glDrawArrays(GL_TRIANGLE_FAN, 4, 4);
+  ExpectOnlyQuad(c, "GL_DOUBLE positions", 1, kQuadColors[1]);
+
+  // 70000 vertices, positions then colours: first a green strip of 20000
+  // over the band y 8..16, drawn in pieces; the last four a magenta quad.
+  constexpr uint32_t n = 70000;
+  std::vector<uint8_t> data(size_t(n) * 12, 0);
+  for (uint32_t i = 0; i < n; ++i) {
+    float xy[2] = {0, 0};
+    uint8_t rgba[4] = {0, 255, 0, 255};
+    if (i < 20000) {
+      xy[0] = 64.0f * float(i / 2) / 9999.0f, xy[1] = i % 2 ? 16.0f : 8.0f;
+    } else if (i >= n - 4) {
+      const uint32_t corner = i - (n - 4);
+      xy[0] = corner == 1 || corner == 2 ? 56.0f : 48.0f, xy[1] = corner >= 2 ? 56.0f : 48.0f;
+      rgba[0] = 255, rgba[1] = 0, rgba[2] = 255;
+    }
+    std::memcpy(&data[size_t(i) * 8], xy, 8);
+    std::memcpy(&data[size_t(n) * 8 + size_t(i) * 4], rgba, 4);
+  }
+  GLuint buffer = 0;
+  glGenBuffers(1, &buffer);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size()), data.data(), GL_STATIC_DRAW);
+  glVertexPointer(2, GL_FLOAT, 0, nullptr);
+  glColorPointer(4, GL_UNSIGNED_BYTE, 0, reinterpret_cast<const void*>(uintptr_t(n) * 8));
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 20000);
+  for (int x : {2, 30, 52, 53, 62}) ExpectPixel(c, x, 12, 0, 255, 0);
+  // By 32-bit indices from client memory.
+  const uint32_t last[] = {n - 4, n - 3, n - 2, n - 4, n - 2, n - 1};
+  glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, last);
+  ExpectPixel(c, 52, 52, 255, 0, 255);
+  EndArrays();
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glDeleteBuffers(1, &buffer);
 }
 
 void BuildMipmaps() {
@@ -1045,6 +1292,9 @@ int main() {
   CurrentAttributes();
   LargeBlocks();
   BufferMapping();
+  BufferBlocks();
+  BufferUpdatesAndBindings();
+  ArraysBeyondTheEmulation();
   BuildMipmaps();
   CopyAndGenerateMipmap();
   FramebufferWithDepth();
