@@ -17,7 +17,7 @@ libs=$(./scripts/web-libs.sh | tail -n 1)
 export NODE_PATH=/usr/share/nodejs
 node=$(command -v node)
 mkdir -p build-web
-if ! emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DBRIMEL_TESTS=ON -DBRIMEL_BENCH=OFF \
+if ! emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DBRIMEL_TESTS=ON -DBRIMEL_BENCH=ON \
     -DBRIMEL_WEB_LIBS="$libs" "-DCMAKE_CROSSCOMPILING_EMULATOR=$node;--no-experimental-fetch" \
     >build-web/configure.log 2>&1; then
   cat build-web/configure.log >&2

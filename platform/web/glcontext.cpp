@@ -4,6 +4,7 @@
 // gives the browser its turn, which a buffer swap does.
 #include "platform/glcontext.h"
 
+#include <emscripten.h>
 #include <emscripten/html5.h>
 #include <GL/gl.h>
 
@@ -173,6 +174,13 @@ int GetSwapIntervalEXT() { return 0; }
 
 bool SwapBuffers(DeviceContext dc) {
   if (!detail::Find(dc)) return false;
+  static bool first = true;
+  if (first) {
+    // Start-up as a user sees it: the page's clock at its first frame
+    // (bench/web/run.py reads it).
+    first = false;
+    EM_ASM({ Module.brimelFirstFrameMs = performance.now(); });
+  }
   web::Yield();
   return true;
 }

@@ -99,6 +99,7 @@ class Browser:
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
         self.session = None
+        self.target = None
 
     # ---- the protocol ----------------------------------------------------
 
@@ -148,8 +149,15 @@ class Browser:
     # ---- pages -----------------------------------------------------------
 
     def open(self, url):
-        """Opens `url` in a new page and waits for it to load."""
+        """Opens `url` in a new page, in place of the one open before (which
+        would otherwise go on running beside it), and waits for it to load."""
+        if self.target:
+            self.call("Target.closeTarget", {"targetId": self.target}, session=False)
+            self.target = self.session = None
+        with self.lock:
+            self.events = []  # the console is the new page's from here on
         target = self.call("Target.createTarget", {"url": "about:blank"}, session=False)
+        self.target = target["targetId"]
         attached = self.call("Target.attachToTarget",
                              {"targetId": target["targetId"], "flatten": True}, session=False)
         self.session = attached["sessionId"]
