@@ -12,6 +12,7 @@ Cases:
   input   keys, a click and the wheel reach the message procedure with the
           codes and bits the other systems give
   gl_fixup  the GL fix-up layer's own cases, on WebGL 2 and on WebGL 1
+  sound   a sample played at the device's rate is the mix, frame for frame
   examples  each example runs a few frames unattended and ends cleanly with
           its capture; the sound example's mix, tapped where the page hands
           it to the browser, pans its sources and plays its music
@@ -293,7 +294,38 @@ def case_gl_fixup(browser, server, _build, _source):
         print("WebGL %s: %d cases passed" % (version, len(passed)))
 
 
-CASES = {"demo": case_demo, "input": case_input, "examples": case_examples, "gl_fixup": case_gl_fixup}
+def case_sound(browser, server, _build, _source):
+    """The mix the page hands to the browser is the sample itself, frame for
+    frame: a tone of whole periods at the device's rate, from the listener's
+    place (both channels at full gain), looping with no seam."""
+    browser.open(server.url("tests/web/sound_probe.html"))
+    browser.wait_for("Module.brimelAudioTap !== undefined || Module.brimelStatus === 'exited'")
+    browser.evaluate("Module.brimelAudioTap && Module.brimelAudioTap()")
+    status, code = ended(browser)
+    check(status == "exited" and code == 0, "the sound probe ended as %s (%s)" % (status, code))
+    tapped = browser.evaluate(
+        "(() => { const out = []; for (const b of Module.brimelAudioTapped) for (const v of b) out.push(v);"
+        " return out; })()")
+    rate, frames = 44100, 4410
+    tone = [round(26000 * math.sin(2 * math.pi * 1000 * i / rate)) for i in range(frames)]
+    left, right = tapped[0::2], tapped[1::2]
+    check(left == right, "the centred sample differs between the channels")
+    start = next((i for i, v in enumerate(left) if v != 0), None)
+    if not check(start is not None, "the mix was silent (%d frames tapped)" % len(left)):
+        return
+    # The first sounding frame is the tone's first non-zero one; from there
+    # on every frame is the sample's, across the loop's seams.
+    played = left[start:]
+    offset = 1  # tone[0] is 0
+    exact = 0
+    while exact < len(played) and played[exact] == tone[(offset + exact) % frames]:
+        exact += 1
+    print("%d frames tapped; %d frames from the first sound on equal the sample" % (len(left), exact))
+    check(exact >= rate, "the mix parts from the sample after %d frames (of %d)" % (exact, len(played)))
+
+
+CASES = {"demo": case_demo, "input": case_input, "examples": case_examples, "gl_fixup": case_gl_fixup,
+         "sound": case_sound}
 
 
 def main():
