@@ -3,7 +3,15 @@
 // full scale), loaded from memory and played looping from the listener's
 // place at the sample's own rate, so the mix must be the sample itself,
 // frame for frame. Ends by itself after two seconds.
+//
+// With PROBE_OGG=1 it plays "music.ogg" (44100 Hz stereo) as the Ogg stream
+// from memory instead, and writes the same file decoded straight through
+// libvorbisfile to "reference.raw" (16-bit stereo), which the mix must equal.
+#include <vorbis/vorbisfile.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <numbers>
@@ -41,6 +49,29 @@ std::vector<uint8_t> ToneWav() {
 }
 
 int32_t started = 0;
+std::vector<char> music;  // read by the stream while it plays
+
+std::vector<char> ReadWhole(const char* name) {
+  std::vector<char> bytes;
+  if (std::FILE* f = std::fopen(name, "rb")) {
+    char chunk[65536];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+void WriteReference(const char* ogg, const char* raw) {
+  OggVorbis_File file;
+  if (ov_fopen(ogg, &file) != 0) return;
+  std::FILE* out = std::fopen(raw, "wb");
+  char pcm[8192];
+  int section = 0;
+  for (long n; (n = ov_read(&file, pcm, sizeof pcm, 0, 2, 1, &section)) > 0;)
+    std::fwrite(pcm, 1, static_cast<size_t>(n), out);
+  std::fclose(out);
+  ov_clear(&file);
+}
 
 void Update() {
   if (gEng->GetTime() - started > 2000) gEng->Quit();
@@ -51,9 +82,16 @@ void Update() {
 int main() {
   gWnd->Create("sound probe", false);
   gSnd->Freq(kRate);
-  std::vector<uint8_t> wav = ToneWav();
-  int32_t tone = gSnd->LoadMem("tone", wav.data(), static_cast<int32_t>(wav.size()), 0);
-  gSnd->Play(tone, true, 0, 0, 0);
+  const char* ogg = std::getenv("PROBE_OGG");
+  if (ogg && std::strcmp(ogg, "1") == 0) {
+    WriteReference("music.ogg", "reference.raw");
+    music = ReadWhole("music.ogg");
+    gSnd->PlayMusicMem(music.data(), static_cast<int32_t>(music.size()), false);
+  } else {
+    std::vector<uint8_t> wav = ToneWav();
+    int32_t tone = gSnd->LoadMem("tone", wav.data(), static_cast<int32_t>(wav.size()), 0);
+    gSnd->Play(tone, true, 0, 0, 0);
+  }
   started = gEng->GetTime();
   gEng->SetProc(PROC_UPDATE, reinterpret_cast<void*>(&Update));
   gEng->MainLoop(30);

@@ -19,9 +19,9 @@ Cases:
 """
 
 import math
-
 import os
 import re
+import struct
 import sys
 import tempfile
 import time
@@ -322,6 +322,26 @@ def case_sound(browser, server, _build, _source):
         exact += 1
     print("%d frames tapped; %d frames from the first sound on equal the sample" % (len(left), exact))
     check(exact >= rate, "the mix parts from the sample after %d frames (of %d)" % (exact, len(played)))
+
+    # The Ogg stream: the file decoded, frame for frame, from its first sound.
+    browser.open(server.url("tests/web/sound_probe.html?PROBE_OGG=1"))
+    browser.wait_for("Module.brimelAudioTap !== undefined || Module.brimelStatus === 'exited'")
+    browser.evaluate("Module.brimelAudioTap && Module.brimelAudioTap()")
+    status, code = ended(browser)
+    check(status == "exited" and code == 0, "the Ogg probe ended as %s (%s)" % (status, code))
+    tapped = browser.evaluate(
+        "(() => { const out = []; for (const b of Module.brimelAudioTapped) for (const v of b) out.push(v);"
+        " return out; })()")
+    raw = browser.read_file("reference.raw")
+    reference = list(struct.unpack("<%dh" % (len(raw) // 2), raw))
+    first = lambda samples: next((i - i % 2 for i, v in enumerate(samples) if v != 0), len(samples))
+    want, got = reference[first(reference):], tapped[first(tapped):]
+    same = 0
+    while same < min(len(want), len(got)) and want[same] == got[same]:
+        same += 1
+    print("Ogg stream: %d of the file's %d samples played as decoded" % (same, len(want)))
+    check(len(want) > 44100 and same == len(want),
+          "the Ogg stream parts from the decoded file at sample %d of %d" % (same, len(want)))
 
 
 CASES = {"demo": case_demo, "input": case_input, "examples": case_examples, "gl_fixup": case_gl_fixup,
