@@ -1,6 +1,6 @@
 // libFuzzer target for the TGA reader: any block of bytes must give false or
 // a block holding Width x Height x BPP/8 readable bytes, never a fault.
-// fuzz-sources: graphics/g_tga.cpp core/sys_main.cpp platform/sdl/system.cpp
+// fuzz-sources: graphics/g_tga.cpp core/sys_main.cpp platform/sdl/system.cpp platform/sdl/posix_files.cpp
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

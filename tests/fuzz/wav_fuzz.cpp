@@ -1,6 +1,6 @@
 // Fuzz target for the WAV header reader: any bytes must give a clean result,
 // and an accepted header must promise only bytes the stream really holds.
-// fuzz-sources: sound/s_wav.cpp core/sys_main.cpp platform/sdl/system.cpp
+// fuzz-sources: sound/s_wav.cpp core/sys_main.cpp platform/sdl/system.cpp platform/sdl/posix_files.cpp
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
