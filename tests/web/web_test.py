@@ -13,6 +13,7 @@ Cases:
           codes and bits the other systems give
   gl_fixup  the GL fix-up layer's own cases, on WebGL 2 and on WebGL 1
   sound   a sample played at the device's rate is the mix, frame for frame
+  textures  a picture in each format the engine loads, through ITex, drawn
   examples  each example runs a few frames unattended and ends cleanly with
           its capture; the sound example's mix, tapped where the page hands
           it to the browser, pans its sources and plays its music
@@ -344,8 +345,27 @@ def case_sound(browser, server, _build, _source):
           "the Ogg stream parts from the decoded file at sample %d of %d" % (same, len(want)))
 
 
+def case_textures(browser, server, _build, _source):
+    """One picture in every format the engine loads (PNG, JPEG, GIF from the
+    fixtures; BMP and TGA made by the program), each through ITex into a
+    texture and drawn: each quad shows its four quadrants' colours."""
+    browser.open(server.url("tests/web/texture_probe.html"))
+    browser.wait_for("typeof Module !== 'undefined' && Module.brimelStatus !== undefined")
+    status, code = ended(browser, timeout=60)
+    check(status == "exited" and code == 0, "the texture probe ended as %s (%s)" % (status, code))
+    lines = log_messages(browser)
+    for line in lines:
+        check("Error" not in line and "Can't" not in line, "the texture probe logged %r" % line)
+    _, _, shot = read_bmp(browser.read_file("textures.bmp"))
+    want = ((0, 0, (255, 0, 0)), (1, 0, (0, 255, 0)), (0, 1, (0, 0, 255)), (1, 1, (255, 255, 255)))
+    for i, name in enumerate(("PNG", "JPEG", "GIF", "BMP", "TGA")):
+        for qx, qy, colour in want:
+            got = pixel(shot, 8 + 40 * i + 8 + 16 * qx, 8 + 8 + 16 * qy)
+            check(near(got, colour, 24), "%s: quadrant %d,%d is %r, not %r" % (name, qx, qy, got, colour))
+
+
 CASES = {"demo": case_demo, "input": case_input, "examples": case_examples, "gl_fixup": case_gl_fixup,
-         "sound": case_sound}
+         "sound": case_sound, "textures": case_textures}
 
 
 def main():
