@@ -36,10 +36,16 @@ class Buffer;
 
 // Whether the audio subsystem can be used at all (a driver can be started).
 bool AudioAvailable();
-// Opens the one output device; true when it is open (also when it already
-// was). On Linux, music played by name shares this device.
+// Starts opening the one output device without waiting for it, so the wait
+// for the system's audio overlaps other start-up work; OpenDevice finishes
+// it. False when the device is open or opening already, or cannot be started.
+bool PrepareDevice();
+// Opens the one output device (or finishes what PrepareDevice started); true
+// when it is open (also when it already was). Music played by name shares
+// this device.
 bool OpenDevice();
-// Stops every buffer still alive and detaches it, then closes the device.
+// Stops every buffer still alive and detaches it, then closes the device
+// (one still opening is waited for and closed).
 // Detached buffers stay valid objects (silent; Play fails) until their owner
 // calls ReleaseBuffer, so an owner that outlives the device is safe.
 void CloseDevice();

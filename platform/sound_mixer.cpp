@@ -77,6 +77,7 @@ namespace {
 struct Device {
   std::mutex mutex;
   bool open = false;
+  bool opening = false;  // PrepareDevice started the stream, OpenDevice has not seen it run
   uint32_t rate = 0;
   std::vector<Buffer*> live;
   std::vector<float> scratch;  // kMixBlock stereo frames
@@ -265,32 +266,52 @@ void Detach(Device& d, Buffer* b) {
   b->playing = false;
 }
 
+bool Opening() {
+  Device& d = Dev();
+  std::lock_guard<std::mutex> lock(d.mutex);
+  return d.opening;
+}
+
 }  // namespace
 
 bool AudioAvailable() { return stream::Available(); }
 
-bool OpenDevice() {
+bool PrepareDevice() {
   Device& d = Dev();
-  if (DeviceOpen()) return true;
-  // Ready before the stream starts pulling from it.
   {
+    // Ready before the stream starts pulling from it.
     std::lock_guard<std::mutex> lock(d.mutex);
+    if (d.open || d.opening) return false;
     d.scratch.resize(2 * kMixBlock);
     d.live.reserve(256);
     d.mixed.store(0, std::memory_order_relaxed);
   }
-  uint32_t rate = kDeviceRate;
-  if (!stream::Open(&rate, Fill)) return false;
+  if (!stream::Open(kDeviceRate, Fill)) return false;
   std::lock_guard<std::mutex> lock(d.mutex);
-  d.open = true;
-  d.rate = rate;
+  d.opening = true;
   return true;
+}
+
+bool OpenDevice() {
+  Device& d = Dev();
+  if (DeviceOpen()) return true;
+  if (!Opening() && !PrepareDevice()) return false;
+  uint32_t rate = 0;
+  const bool ok = stream::Opened(&rate);
+  std::lock_guard<std::mutex> lock(d.mutex);
+  d.opening = false;
+  d.open = ok;
+  d.rate = ok ? rate : 0;
+  return ok;
 }
 
 void CloseDevice() {
   Device& d = Dev();
-  if (!DeviceOpen()) return;
+  if (Opening()) OpenDevice();
+  // Also when nothing opened: the system's audio, started to look for a
+  // device, goes now.
   stream::Close();  // no mixing pass runs after this
+  if (!DeviceOpen()) return;
   std::lock_guard<std::mutex> lock(d.mutex);
   for (Buffer* b : d.live) {
     b->attached = false;

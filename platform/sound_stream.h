@@ -16,12 +16,19 @@ using Fill = void (*)(int16_t* out, int frames);
 // Whether the system's audio can be started at all.
 bool Available();
 
-// Opens the system's output and starts calling `fill`. `rate` is the rate the
-// mixer asks for; the stream sets it to the rate it really runs at. False
-// when no output could be opened (nothing is called then).
-bool Open(uint32_t* rate, Fill fill);
+// Starts opening the system's output at the mixer's `rate`; once it runs, it
+// calls `fill`. Finding and opening the device may go on on another thread
+// while the caller does other work (the window's GL context, at start-up);
+// Opened tells how it went. False when nothing could be started.
+bool Open(uint32_t rate, Fill fill);
 
-// Stops the output; once this returns, `fill` is never called again.
+// Waits for the opening that Open started. True when the output runs, with
+// `rate` set to the rate it really runs at; false when it could not be opened
+// (nothing is called then).
+bool Opened(uint32_t* rate);
+
+// Stops the output, if any, and lets the system's audio go; once this
+// returns, `fill` is never called again. Harmless when nothing is open.
 void Close();
 
 }  // namespace plat::snd::stream

@@ -50,7 +50,15 @@ void TSnd::ReleaseAll() {
   for (TSndEntry& e : entries_) ReleaseEntryBuffer(e);
 }
 
+void TSnd::Prepare() { prepared_ = dev::AudioAvailable() && dev::PrepareDevice(); }
+
+void TSnd::Unprepare() {
+  if (prepared_) dev::CloseDevice();
+  prepared_ = false;
+}
+
 void TSnd::Init() {
+  prepared_ = false;
   if (!dev::AudioAvailable()) return;
   // A second call keeps the open device but drops whatever the table held.
   ReleaseAll();

@@ -36,6 +36,11 @@ class TSnd final : public TInterface<ISnd> {
   void PlayMusicMem(const void* data, int32_t size, bool loop) override;
   void StopMusic() override;
 
+  // Starts opening the sound device while the main window and its GL
+  // context are made; Init finishes it, Unprepare closes it again when the
+  // window fails.
+  void Prepare();
+  void Unprepare();
   // Opens the sound device once the main window exists.
   void Init();
   // The per-step service pass: positions, volumes, idle channels.
@@ -72,6 +77,7 @@ class TSnd final : public TInterface<ISnd> {
   void ReleaseAll();
 
   bool initialised_ = false;
+  bool prepared_ = false;  // Prepare began opening the device, Init has not run
   int32_t masterVolume_ = 0;
   int32_t frequency_ = 0;
   float panFactor_ = 0;

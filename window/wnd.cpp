@@ -41,6 +41,9 @@ void TWnd::Log(std::string_view text) { LogTagged(TAG_WINDOW, text); }
 
 bool TWnd::Create(const char* caption, bool onTop) {
   if (created_) return true;
+  // The sound device opens while the window and its context are made; its
+  // lines come where they always do, after the context's.
+  if (Registry.Snd) Registry.Snd->Prepare();
   bool result;
   if (attached_) {
     Log("Setting main window");
@@ -54,6 +57,7 @@ bool TWnd::Create(const char* caption, bool onTop) {
     // Starting the video service stands where the window class is registered.
     if (!plat::InitWindowSystem()) {
       Log("Fatal Error \"RegisterClassEx\"");
+      if (Registry.Snd) Registry.Snd->Unprepare();
       return false;
     }
     prevProc_ = plat::DefWindowProc;
@@ -63,10 +67,14 @@ bool TWnd::Create(const char* caption, bool onTop) {
     created_ = handle_ != nullptr;
     if (!created_) {
       Log("Fatal Error \"CreateWindoEx\"");
+      if (Registry.Snd) Registry.Snd->Unprepare();
       return false;
     }
   }
-  if (!Registry.OGL || !Registry.OGL->Init()) return result;
+  if (!Registry.OGL || !Registry.OGL->Init()) {
+    if (Registry.Snd) Registry.Snd->Unprepare();
+    return result;
+  }
   if (Registry.Snd) Registry.Snd->Init();
   if (!attached_) {
     plat::SetForegroundWindow(handle_);

@@ -89,14 +89,14 @@ int64_t NowNs() {
 
 // Runs a start-up program, which prints the monotonic time of its first
 // presented frame; returns the nanoseconds from spawn to that frame.
-int64_t StartupNs(const std::string& program) {
+int64_t StartupNs(const std::string& program, const char* argument) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
-  const char* argv[] = {program.c_str(), nullptr};
+  const char* argv[] = {program.c_str(), argument, nullptr};
   int64_t start = NowNs();
   pid_t pid = 0;
   int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
@@ -115,10 +115,12 @@ int64_t StartupNs(const std::string& program) {
   return std::atoll(buf) - start;
 }
 
-void Startup(benchmark::State& state, const char* name) {
+// `name` with no argument opens the window and its context; with a picture it
+// also does the start-up work of a game (see startup_bare.cpp).
+void Startup(benchmark::State& state, const char* name, const char* picture) {
   std::string program = std::string(BRIMEL_BENCH_DIR) + "/" + name;
   for (auto _ : state) {
-    int64_t ns = StartupNs(program);
+    int64_t ns = StartupNs(program, picture);
     if (ns < 0) {
       state.SkipWithError("start-up program failed");
       return;
@@ -131,6 +133,10 @@ void Startup(benchmark::State& state, const char* name) {
 
 BENCHMARK(EngineLoop)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(BareSdlLoop)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
-BENCHMARK_CAPTURE(Startup, Engine, "window_startup_engine")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(Startup, BareSdl, "window_startup_bare")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(Startup, Engine, "window_startup_engine", BRIMEL_PATTERN)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(Startup, BareSdlSameWork, "window_startup_bare", BRIMEL_PATTERN)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(Startup, BareSdlWindowOnly, "window_startup_bare", nullptr)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_MAIN();

@@ -1,17 +1,136 @@
 // Start-up probe: a bare SDL2 program that opens a GL window of the engine's
 // size and request, presents one frame and prints the monotonic time (ns).
+//
+//   window_startup_bare              the window and its GL context alone
+//   window_startup_bare <picture>    also what the engine does before a
+//                                    game's first frame, one step after the
+//                                    other: the audio device, the joystick
+//                                    probe, the picture as a texture and the
+//                                    default font (fontconfig's match for
+//                                    "FixedSys", 256 FreeType glyphs in one
+//                                    atlas, 256 display lists)
 #include <GL/gl.h>
 #include <SDL.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <time.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
-int main() {
+namespace {
+
+void OpenAudio() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec want{};
+  want.freq = 44100;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = [](void*, Uint8* out, int len) { SDL_memset(out, 0, static_cast<size_t>(len)); };
+  if (SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0))
+    SDL_PauseAudioDevice(device, 0);
+}
+
+void ProbeJoysticks() {
+  if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return;
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) SDL_JoystickOpen(i);
+}
+
+void LoadTexture(const char* file) {
+  SDL_Surface* picture = SDL_LoadBMP(file);
+  if (!picture) return;
+  SDL_Surface* bgra = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(picture);
+  if (!bgra) return;
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, bgra->w, bgra->h, 0, GL_BGRA, GL_UNSIGNED_BYTE, bgra->pixels);
+  SDL_FreeSurface(bgra);
+}
+
+std::string MatchFont(const char* family) {
+  std::string file;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+    FcChar8* name = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &name) == FcResultMatch) file = reinterpret_cast<char*>(name);
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  return file;
+}
+
+void MakeFont() {
+  const std::string file = MatchFont("FixedSys");
+  FT_Library lib;
+  FT_Face face;
+  if (file.empty() || FT_Init_FreeType(&lib) != 0) return;
+  if (FT_New_Face(lib, file.c_str(), 0, &face) != 0) return;
+  FT_Set_Pixel_Sizes(face, 0, 11);
+  std::vector<uint8_t> la(512 * 512 * 2);
+  int adv[256];
+  for (int c = 0; c < 256; ++c) {
+    FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER);
+    FT_GlyphSlot g = face->glyph;
+    adv[c] = static_cast<int>(g->advance.x >> 6);
+    const int x0 = (c % 16) * 32 + g->bitmap_left, y0 = (c / 16) * 32 + 10 - g->bitmap_top;
+    for (unsigned r = 0; r < g->bitmap.rows; ++r)
+      for (unsigned k = 0; k < g->bitmap.width; ++k) {
+        const int x = x0 + static_cast<int>(k), y = 511 - (y0 + static_cast<int>(r));
+        if (x >= 0 && x < 512 && y >= 0 && y < 512) {
+          la[(static_cast<size_t>(y) * 512 + x) * 2] = 255;
+          la[(static_cast<size_t>(y) * 512 + x) * 2 + 1] = g->bitmap.buffer[r * g->bitmap.pitch + k];
+        }
+      }
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, 2, 512, 512, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, la.data());
+  const GLuint base = glGenLists(256);
+  for (int c = 0; c < 256; ++c) {
+    const float s0 = (c % 16) / 16.0f, t0 = 1 - (c / 16) / 16.0f, cx = static_cast<float>(adv[c]);
+    glNewList(base + c, GL_COMPILE);
+    glBegin(GL_QUADS);
+    glTexCoord2f(s0, t0);
+    glVertex2f(0, 0);
+    glTexCoord2f(s0 + cx / 512, t0);
+    glVertex2f(cx, 0);
+    glTexCoord2f(s0 + cx / 512, t0 - 13.0f / 512);
+    glVertex2f(cx, 13);
+    glTexCoord2f(s0, t0 - 13.0f / 512);
+    glVertex2f(0, 13);
+    glEnd();
+    glTranslatef(cx, 0, 0);
+    glEndList();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   SDL_Window* w = SDL_CreateWindow("startup", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
   if (!w || !SDL_GL_CreateContext(w)) return 1;
+  if (argc > 1) {
+    OpenAudio();
+    ProbeJoysticks();
+    LoadTexture(argv[1]);
+    MakeFont();
+  }
   glClear(GL_COLOR_BUFFER_BIT);
   SDL_GL_SwapWindow(w);
   timespec ts;

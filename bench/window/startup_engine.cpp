@@ -1,5 +1,6 @@
 // Start-up probe: an engine program that prints the monotonic time (ns) right
-// after its first frame was presented, then ends.
+// after its first frame was presented, then ends. With a picture's file name
+// it loads that picture as a texture before its first frame, as a game does.
 #include <time.h>
 
 #include <cstdio>
@@ -19,8 +20,9 @@ void Render() {
 }
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   if (!gWnd->Create("startup", false)) return 1;
+  if (argc > 1 && gTex->Load(argv[1], false, false, 0) == 0) return 1;
   gEng->SetProc(PROC_RENDER, reinterpret_cast<void*>(&Render));
   gEng->MainLoop(60);
   return 0;

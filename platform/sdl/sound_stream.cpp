@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <thread>
 
 #include "platform/sdl/sdl_start.h"
 
@@ -18,6 +19,13 @@ constexpr int kDeviceChunk = 1024;  // frames per audio callback
 
 Fill fill = nullptr;
 SDL_AudioDeviceID device = 0;
+uint32_t asked = 0;
+// The audio subsystem stays started from the first look for a device to
+// Close: stopping it waits for SDL's device watcher (up to a tenth of a
+// second), which is no price for asking whether there is audio at all.
+bool started = false;
+// Opens the device while the caller goes on (Open to Opened).
+std::thread opener;
 
 void Callback(void*, Uint8* out, int len) {
   std::memset(out, 0, static_cast<size_t>(len));
@@ -26,12 +34,14 @@ void Callback(void*, Uint8* out, int len) {
 
 void DropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
-// Starts SDL audio. Where SDL drives the sound card through ALSA, the ALSA
-// library prints its own diagnostics to the terminal when it finds no device
-// (eight lines on a machine without a sound card); the log's line for the
-// failed device says it once, so ours drops them. Only a library SDL has
-// already loaded is touched.
+// Starts SDL audio, once. Where SDL drives the sound card through ALSA, the
+// ALSA library prints its own diagnostics to the terminal when it finds no
+// device (eight lines on a machine without a sound card); the log's line for
+// the failed device says it once, so ours drops them. Only a library SDL has
+// already loaded is touched. Runs on the device's owner thread, as every
+// start and stop of an SDL subsystem must.
 bool StartAudio() {
+  if (started) return true;
   LeaveStopSignalsAlone();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD)) {
@@ -40,44 +50,53 @@ bool StartAudio() {
       set(&DropAlsaMessage);
     dlclose(alsa);
   }
+  started = true;
   return true;
 }
 
-}  // namespace
-
-bool Available() {
-  if (SDL_WasInit(SDL_INIT_AUDIO)) return true;
-  if (!StartAudio()) return false;
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  return true;
-}
-
-bool Open(uint32_t* rate, Fill f) {
-  if (!StartAudio()) return false;
-  // No format changes allowed: SDL converts for the hardware, and the mixer
-  // always sees signed 16-bit stereo at its own rate.
+// The device, opened off the owner's thread: no format changes allowed, SDL
+// converts for the hardware, and the mixer always sees signed 16-bit stereo
+// at its own rate.
+void OpenOutput() {
   SDL_AudioSpec want{};
-  want.freq = static_cast<int>(*rate);
+  want.freq = static_cast<int>(asked);
   want.format = AUDIO_S16SYS;
   want.channels = kDeviceChannels;
   want.samples = kDeviceChunk;
   want.callback = Callback;
-  fill = f;
   device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (device != 0) SDL_PauseAudioDevice(device, 0);
+}
+
+}  // namespace
+
+bool Available() { return StartAudio(); }
+
+bool Open(uint32_t rate, Fill f) {
+  if (opener.joinable() || device != 0 || !StartAudio()) return false;
+  asked = rate;
+  fill = f;
+  opener = std::thread(OpenOutput);
+  return true;
+}
+
+bool Opened(uint32_t* rate) {
+  if (opener.joinable()) opener.join();
   if (device == 0) {
     fill = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  SDL_PauseAudioDevice(device, 0);
+  *rate = asked;
   return true;
 }
 
 void Close() {
+  if (opener.joinable()) opener.join();
   // Closing waits for a callback under way, so no mixing pass runs after this.
   if (device != 0) SDL_CloseAudioDevice(device);
   device = 0;
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  started = false;
   fill = nullptr;
 }
 

@@ -38,6 +38,7 @@ Ring* ring = nullptr;
 Fill fill = nullptr;
 std::thread mixer;
 std::atomic<bool> running{false};
+uint32_t opened = 0;  // the rate the context runs at; 0 when none was made
 
 EM_JS(int, brimel_audio_available, (), {
   return typeof AudioContext !== "undefined" && typeof AudioWorkletNode !== "undefined" ? 1 : 0;
@@ -145,20 +146,28 @@ void MixLoop() {
 
 bool Available() { return brimel_audio_available() != 0; }
 
-bool Open(uint32_t* rate, Fill f) {
+// The page's audio context is made at once (the worklet starts on its own
+// thread of the browser's); there is nothing to wait for.
+bool Open(uint32_t rate, Fill f) {
   if (running.load()) return false;
   if (!ring) ring = new Ring;  // kept: the worklet may read it until the context closes
   ring->read.store(0);
   ring->write.store(0);
   static_assert(sizeof(std::atomic<uint32_t>) == 4);
-  const int got = brimel_audio_open(static_cast<int>(*rate), static_cast<int>(reinterpret_cast<intptr_t>(ring->frames)),
+  const int got = brimel_audio_open(static_cast<int>(rate), static_cast<int>(reinterpret_cast<intptr_t>(ring->frames)),
                                     static_cast<int>(kRingFrames),
                                     static_cast<int>(reinterpret_cast<intptr_t>(&ring->read)));
-  if (got <= 0) return false;
-  *rate = static_cast<uint32_t>(got);
+  opened = got > 0 ? static_cast<uint32_t>(got) : 0;
+  if (opened == 0) return true;  // Opened reports it
   fill = f;
   running.store(true, std::memory_order_release);
   mixer = std::thread(MixLoop);
+  return true;
+}
+
+bool Opened(uint32_t* rate) {
+  if (opened == 0) return false;
+  *rate = opened;
   return true;
 }
 
@@ -166,6 +175,7 @@ void Close() {
   if (running.exchange(false) && mixer.joinable()) mixer.join();
   brimel_audio_close();
   fill = nullptr;
+  opened = 0;
 }
 
 }  // namespace plat::snd::stream

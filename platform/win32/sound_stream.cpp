@@ -183,17 +183,23 @@ void Forget() {
 
 bool Available() { return true; }
 
-bool Open(uint32_t* rate, Fill fill) {
+bool Open(uint32_t rate, Fill fill) {
+  if (stream.thread) return false;
   stream.quit = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   stream.ready = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   stream.fill = fill;
-  stream.asked = *rate;
+  stream.asked = rate;
   stream.opened = 0;
   if (stream.quit && stream.ready) stream.thread = ::CreateThread(nullptr, 0, Run, nullptr, 0, nullptr);
   if (!stream.thread) {
     Forget();
     return false;
   }
+  return true;
+}
+
+bool Opened(uint32_t* rate) {
+  if (!stream.thread) return false;
   ::WaitForSingleObject(stream.ready, INFINITE);
   if (stream.opened == 0) {
     ::WaitForSingleObject(stream.thread, INFINITE);
