@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace plat {
@@ -149,6 +150,117 @@ void BmpRenderBitFields(const uint8_t* p, const BmpInfo& info, uint8_t* out, siz
       dst[3] = 255;
     }
   }
+}
+
+namespace {
+
+struct Palette {
+  std::vector<uint8_t> bgr;  // three bytes an entry
+  size_t count = 0;
+};
+
+Palette ReadPalette(const uint8_t* bytes, size_t size, const BmpInfo& bmp) {
+  Palette pal;
+  if (bmp.bits > 8) return pal;
+  const size_t entry = bmp.infoSize == 12 ? 3 : 4;
+  size_t count = size_t{1} << bmp.bits;
+  if (bmp.infoSize >= 40 && size >= 50) {
+    const uint32_t used = Le32(bytes + 46);
+    if (used > 0 && used < count) count = used;
+  }
+  const size_t start = 14 + bmp.infoSize;
+  for (size_t i = 0; i < count && start + (i + 1) * entry <= size; ++i) {
+    const uint8_t* e = bytes + start + i * entry;
+    pal.bgr.insert(pal.bgr.end(), e, e + 3);
+    ++pal.count;
+  }
+  return pal;
+}
+
+// The pixels being written: width x height, top row first, packed rows.
+struct Canvas {
+  uint8_t* bgra;
+  int64_t width, height;
+
+  void PutIndex(const Palette& pal, int64_t x, int64_t row, uint32_t index) const {
+    if (x < 0 || x >= width || row < 0 || row >= height || index >= pal.count) return;
+    std::memcpy(bgra + (static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4,
+                &pal.bgr[index * 3], 3);
+  }
+};
+
+}  // namespace
+
+bool BmpRenderStored(const uint8_t* bytes, size_t size, const BmpInfo& bmp, uint8_t* out) {
+  const int64_t height = bmp.height < 0 ? -bmp.height : bmp.height;
+  // Run-length data may start past the end of a file cut short (stored rows
+  // were checked against it by BmpRead).
+  if (bmp.pixelOffset > size) return false;
+  const Canvas pic{out, bmp.width, height};
+  for (size_t i = 0; i < static_cast<size_t>(bmp.width * height); ++i) {
+    out[4 * i] = out[4 * i + 1] = out[4 * i + 2] = 0;
+    out[4 * i + 3] = 255;
+  }
+  const Palette pal = ReadPalette(bytes, size, bmp);
+  // Row r of the data lands on picture row `Dest(r)`.
+  auto Dest = [&](int64_t r) { return bmp.height < 0 ? r : height - 1 - r; };
+  const uint8_t* data = bytes + bmp.pixelOffset;
+  const size_t avail = size - bmp.pixelOffset;
+  if (bmp.compression == kRle8 || bmp.compression == kRle4) {
+    const bool four = bmp.compression == kRle4;
+    int64_t x = 0, r = 0;
+    for (size_t i = 0; i + 1 < avail && r < height;) {
+      const uint8_t n = data[i], v = data[i + 1];
+      i += 2;
+      if (n > 0) {  // a run: one index, or two alternating nibbles
+        for (int k = 0; k < n; ++k, ++x) pic.PutIndex(pal, x, Dest(r), four ? (k % 2 ? v & 0x0F : v >> 4) : v);
+      } else if (v == 0) {
+        x = 0, ++r;
+      } else if (v == 1) {
+        break;
+      } else if (v == 2) {
+        if (i + 1 >= avail) break;
+        x += data[i], r += data[i + 1];
+        i += 2;
+      } else {  // v literal indices, padded to a whole word
+        const size_t bytesUsed = four ? (v + 1) / 2 : v;
+        if (i + bytesUsed > avail) break;
+        for (int k = 0; k < v; ++k, ++x) {
+          uint8_t b = data[i + (four ? k / 2 : k)];
+          pic.PutIndex(pal, x, Dest(r), four ? (k % 2 ? b & 0x0F : b >> 4) : b);
+        }
+        i += (bytesUsed + 1) & ~size_t{1};
+      }
+    }
+    return true;
+  }
+  const size_t stride = static_cast<size_t>(Stride(bmp));
+  for (int64_t r = 0; r < height; ++r) {
+    const uint8_t* row = data + static_cast<size_t>(r) * stride;
+    uint8_t* dst = out + static_cast<size_t>(Dest(r)) * static_cast<size_t>(bmp.width) * 4;
+    for (int64_t x = 0; x < bmp.width; ++x, dst += 4) {
+      const size_t bit = static_cast<size_t>(x) * bmp.bits;
+      if (row + bit / 8 + (bmp.bits + 7) / 8 > data + avail) break;  // the last row's padding may be missing
+      const uint8_t* p = row + bit / 8;
+      switch (bmp.bits) {
+        case 1: case 2: case 4: case 8: {
+          const uint32_t shift = 8 - bmp.bits - bit % 8;
+          pic.PutIndex(pal, x, Dest(r), (p[0] >> shift) & ((1u << bmp.bits) - 1));
+          break;
+        }
+        case 16: {  // 5-5-5
+          const uint32_t v = p[0] | p[1] << 8;
+          dst[0] = static_cast<uint8_t>(((v & 0x1F) * 255 + 15) / 31);
+          dst[1] = static_cast<uint8_t>((((v >> 5) & 0x1F) * 255 + 15) / 31);
+          dst[2] = static_cast<uint8_t>((((v >> 10) & 0x1F) * 255 + 15) / 31);
+          break;
+        }
+        case 24: case 32: std::memcpy(dst, p, 3); break;
+        default: return false;
+      }
+    }
+  }
+  return true;
 }
 
 }  // namespace plat

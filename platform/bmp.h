@@ -38,6 +38,16 @@ BmpDecoder BmpRead(const uint8_t* bytes, size_t size, BmpInfo& info);
 // 255: each channel scaled from its mask's width to 8 bits, alpha dropped.
 void BmpRenderBitFields(const uint8_t* bytes, const BmpInfo& info, uint8_t* out, size_t pitch);
 
+// Our own reader of what BmpRead gave to kLibrary, for the systems whose
+// image library is slow to start or missing: pixels stored as they are
+// (1, 2, 4, 8 bits through the palette, 16 bits as 5-5-5, 24 and 32 bits)
+// and run-length data (4 and 8 bits). Writes width x |height| pixels to
+// `out`, top row first, packed rows, as blue, green, red, 255; what the data
+// leaves out (a short last row, skipped runs, indices past the palette)
+// stays black. False for a depth it has no reading for, and for data that
+// would start past the end of the file.
+bool BmpRenderStored(const uint8_t* bytes, size_t size, const BmpInfo& info, uint8_t* out);
+
 }  // namespace plat
 
 #endif  // BRIMEL_PLATFORM_BMP_H

@@ -29,8 +29,6 @@ struct Picture {
 
 namespace {
 
-uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-
 std::unique_ptr<Picture> NewPicture(int64_t width, int64_t height) {
   auto picture = std::make_unique<Picture>();
   picture->width = static_cast<int32_t>(width);
@@ -40,102 +38,6 @@ std::unique_ptr<Picture> NewPicture(int64_t width, int64_t height) {
   return picture;
 }
 
-// ---- BMP: pixels stored as they are, and run-length data -------------------
-
-struct Palette {
-  std::vector<uint8_t> bgr;  // three bytes an entry
-  size_t count = 0;
-};
-
-Palette ReadPalette(const uint8_t* bytes, size_t size, const BmpInfo& bmp) {
-  Palette pal;
-  if (bmp.bits > 8) return pal;
-  const size_t entry = bmp.infoSize == 12 ? 3 : 4;
-  size_t count = size_t{1} << bmp.bits;
-  if (bmp.infoSize >= 40) {
-    const uint32_t used = Le32(bytes + 46);
-    if (used > 0 && used < count) count = used;
-  }
-  const size_t start = 14 + bmp.infoSize;
-  for (size_t i = 0; i < count && start + (i + 1) * entry <= size; ++i) {
-    const uint8_t* e = bytes + start + i * entry;
-    pal.bgr.insert(pal.bgr.end(), e, e + 3);
-    ++pal.count;
-  }
-  return pal;
-}
-
-void PutIndex(Picture& pic, const Palette& pal, int64_t x, int64_t row, uint32_t index) {
-  if (x < 0 || x >= pic.width || row < 0 || row >= pic.height || index >= pal.count) return;
-  uint8_t* d = &pic.bgra[(static_cast<size_t>(row) * pic.width + static_cast<size_t>(x)) * 4];
-  std::memcpy(d, &pal.bgr[index * 3], 3);
-}
-
-std::unique_ptr<Picture> DecodeBmp(const uint8_t* bytes, size_t size, const BmpInfo& bmp) {
-  const int64_t height = bmp.height < 0 ? -bmp.height : bmp.height;
-  auto pic = NewPicture(bmp.width, height);
-  const Palette pal = ReadPalette(bytes, size, bmp);
-  // Row r of the data lands on picture row `Dest(r)`.
-  auto Dest = [&](int64_t r) { return bmp.height < 0 ? r : height - 1 - r; };
-  const uint8_t* data = bytes + bmp.pixelOffset;
-  const size_t avail = size - bmp.pixelOffset;
-  if (bmp.compression == 1 || bmp.compression == 2) {
-    const bool four = bmp.compression == 2;
-    int64_t x = 0, r = 0;
-    for (size_t i = 0; i + 1 < avail && r < height;) {
-      const uint8_t n = data[i], v = data[i + 1];
-      i += 2;
-      if (n > 0) {  // a run: one index, or two alternating nibbles
-        for (int k = 0; k < n; ++k, ++x)
-          PutIndex(*pic, pal, x, Dest(r), four ? (k % 2 ? v & 0x0F : v >> 4) : v);
-      } else if (v == 0) {
-        x = 0, ++r;
-      } else if (v == 1) {
-        break;
-      } else if (v == 2) {
-        if (i + 1 >= avail) break;
-        x += data[i], r += data[i + 1];
-        i += 2;
-      } else {  // v literal indices, padded to a whole word
-        const size_t bytesUsed = four ? (v + 1) / 2 : v;
-        if (i + bytesUsed > avail) break;
-        for (int k = 0; k < v; ++k, ++x) {
-          uint8_t b = data[i + (four ? k / 2 : k)];
-          PutIndex(*pic, pal, x, Dest(r), four ? (k % 2 ? b & 0x0F : b >> 4) : b);
-        }
-        i += (bytesUsed + 1) & ~size_t{1};
-      }
-    }
-    return pic;
-  }
-  const size_t stride = ((static_cast<size_t>(bmp.width) * bmp.bits + 31) / 32) * 4;
-  for (int64_t r = 0; r < height; ++r) {
-    const uint8_t* row = data + static_cast<size_t>(r) * stride;
-    uint8_t* out = &pic->bgra[static_cast<size_t>(Dest(r)) * pic->width * 4];
-    for (int64_t x = 0; x < bmp.width; ++x, out += 4) {
-      const size_t bit = static_cast<size_t>(x) * bmp.bits;
-      if (row + bit / 8 + (bmp.bits + 7) / 8 > data + avail) break;  // the last row's padding may be missing
-      const uint8_t* p = row + bit / 8;
-      switch (bmp.bits) {
-        case 1: case 2: case 4: case 8: {
-          const uint32_t shift = 8 - bmp.bits - bit % 8;
-          PutIndex(*pic, pal, x, Dest(r), (p[0] >> shift) & ((1u << bmp.bits) - 1));
-          break;
-        }
-        case 16: {  // 5-5-5
-          const uint32_t v = p[0] | p[1] << 8;
-          out[0] = static_cast<uint8_t>(((v & 0x1F) * 255 + 15) / 31);
-          out[1] = static_cast<uint8_t>((((v >> 5) & 0x1F) * 255 + 15) / 31);
-          out[2] = static_cast<uint8_t>((((v >> 10) & 0x1F) * 255 + 15) / 31);
-          break;
-        }
-        case 24: case 32: std::memcpy(out, p, 3); break;
-        default: return nullptr;
-      }
-    }
-  }
-  return pic;
-}
 
 // ---- PNG ---------------------------------------------------------------------
 
@@ -268,7 +170,10 @@ Picture* Decode(const void* mem, size_t size) {
       picture->width = picture->gif.width;
       picture->height = picture->gif.height;
       break;
-    case PictureForm::kBmp: picture = DecodeBmp(bytes, size, bmp); break;
+    case PictureForm::kBmp:
+      picture = NewPicture(bmp.width, bmp.height < 0 ? -bmp.height : bmp.height);
+      if (!BmpRenderStored(bytes, size, bmp, picture->bgra.data())) return nullptr;
+      break;
     case PictureForm::kJpeg: picture = DecodeJpeg(bytes, size); break;
     case PictureForm::kPng: picture = DecodePng(bytes, size); break;
   }

@@ -1,7 +1,7 @@
 // The picture loader over the Windows Imaging Component. The checks every
-// picture goes through first, and our own readers for GIF and bit-field BMP,
-// are those of the Linux backend (picture_check.h); what passes them goes to
-// WIC's decoder of its format, named by its container format, so no other
+// picture goes through first, and our own readers for GIF and BMP, are those
+// of the other backends (picture_check.h, bmp.h); JPEG and PNG go to WIC's
+// decoder of their format, named by its container format, so no other
 // decoder the system has installed (TIFF, icons, camera formats, ...) ever
 // sees our input.
 #include "platform/picture.h"
@@ -139,8 +139,13 @@ Picture* Decode(const void* mem, size_t size) {
       picture->height = picture->gif.height;
       return picture.release();
     }
-    case PictureForm::kBmp:
-      return LibraryPicture(bytes, size, GUID_ContainerFormatBmp);
+    case PictureForm::kBmp: {
+      // Ours rather than WIC's: a BMP is the usual first texture, and WIC's
+      // first use costs tens of milliseconds of start-up (COM, its codecs).
+      auto picture = NewPixels(bmp.width, bmp.height < 0 ? -bmp.height : bmp.height);
+      if (!picture || !BmpRenderStored(bytes, size, bmp, picture->pixels.get())) return nullptr;
+      return picture.release();
+    }
     case PictureForm::kJpeg:
       return LibraryPicture(bytes, size, GUID_ContainerFormatJpeg);
     case PictureForm::kPng:
