@@ -18,16 +18,46 @@ TLog::~TLog() {
 
 bool TLog::Open(const char* fileName) {
   Close();
+  std::lock_guard<std::mutex> lock(mutex_);
   file_ = FileOpen(fileName ? fileName : "", true);
   if (!FileValid(file_)) return false;
   lastTime_ = TimeMs();
-  Print(kStartLine);
+  Write(kStartLine);
   return true;
 }
 
 void TLog::Print(const char* msg) { Print(std::string_view(msg ? msg : "")); }
 
 void TLog::Print(std::string_view msg) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!FileValid(file_)) return;
+  if (!waiting_.empty()) {
+    waiting_.push_back({0, false, {std::string(msg)}});
+    return;
+  }
+  Write(msg);
+}
+
+uint64_t TLog::HoldPlace() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  waiting_.push_back({nextTicket_, true, {}});
+  return nextTicket_++;
+}
+
+void TLog::FillPlace(uint64_t ticket, const std::vector<std::string>& lines) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (Waiting& w : waiting_)
+    if (w.held && w.ticket == ticket) {
+      w.held = false;
+      w.lines = lines;
+    }
+  while (!waiting_.empty() && !waiting_.front().held) {
+    for (const std::string& line : waiting_.front().lines) Write(line);
+    waiting_.pop_front();
+  }
+}
+
+void TLog::Write(std::string_view msg) {
   if (!FileValid(file_)) return;
   line_.clear();
   if (timeStamps_) {
@@ -51,11 +81,20 @@ int32_t TLog::MsgBox(const char* caption, const char* text, uint32_t flags) {
   return plat::MessageBox(owner, caption ? caption : "", text ? text : "", flags);
 }
 
-void TLog::TimeStamps(bool enable) { timeStamps_ = enable; }
+void TLog::TimeStamps(bool enable) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  timeStamps_ = enable;
+}
 
-void TLog::AutoFlush(bool enable) { autoFlush_ = enable; }
+void TLog::AutoFlush(bool enable) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  autoFlush_ = enable;
+}
 
-void TLog::Close() { FileClose(file_); }
+void TLog::Close() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  FileClose(file_);
+}
 
 void LogTagged(std::string_view tag, std::string_view msg) {
   if (!Registry.Log) return;

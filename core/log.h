@@ -2,8 +2,12 @@
 #ifndef BRIMEL_CORE_LOG_H
 #define BRIMEL_CORE_LOG_H
 
+#include <cstdint>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/com.h"
 #include "core/sys_main.h"
@@ -34,7 +38,29 @@ class TLog final : public TInterface<ILog> {
 
   void Print(std::string_view msg);
 
+  // A place in the log for the lines of a start-up step that runs on a
+  // thread of its own while the program goes on (the joystick probe): lines
+  // printed after it wait, in order, until FillPlace fills it, so the file
+  // reads as if the step had run where it was started. Returns its ticket.
+  uint64_t HoldPlace();
+  // Writes the held place's lines (any thread), then every line that waited
+  // behind it, up to the next place still held.
+  void FillPlace(uint64_t ticket, const std::vector<std::string>& lines);
+
  private:
+  // One line to the file, time stamp first; the lock is held.
+  void Write(std::string_view msg);
+
+  // Lines waiting behind a held place, and the places themselves.
+  struct Waiting {
+    uint64_t ticket;  // 0 for a line printed while something was held
+    bool held;
+    std::vector<std::string> lines;
+  };
+
+  std::mutex mutex_;
+  std::deque<Waiting> waiting_;
+  uint64_t nextTicket_ = 1;
   TFileHandle file_ = INVALID_FILE;
   bool timeStamps_ = true;
   bool autoFlush_ = true;

@@ -39,6 +39,12 @@ struct JoyPos {
   uint32_t pov;      // hundredths of a degree clockwise from up (0-35999); JOY_POVCENTERED
 };
 
+// Whether the start-up probe (JoyNumDevs, then JoyGetDevCaps and JoyGetPos
+// of each id) may run on a thread of its own while the main thread makes the
+// window and its GL context. Once the probe is done, every call belongs to
+// the main thread again.
+bool JoyProbeOffMainThread();
+
 // Number of joystick ids to ask about: ids 0 .. JoyNumDevs() - 1. Starts the
 // joystick service on first use; 0 when it cannot start.
 uint32_t JoyNumDevs();

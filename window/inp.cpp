@@ -33,35 +33,64 @@ TInp::TInp() {
   capture_ = false;
   InpLog("Mouse    ready");
 
+  // The probe's lines keep their place in the log, right after the mouse's,
+  // whichever thread finds the joysticks and however long it takes.
+  TLog* log = Registry.Log;
+  const uint64_t ticket = log ? log->HoldPlace() : 0;
+  auto probe = [this, log, ticket] {
+    probed_ = ProbeJoysticks();
+    if (log) log->FillPlace(ticket, probed_.lines);
+  };
+  if (plat::JoyProbeOffMainThread()) {
+    probe_ = std::thread(probe);
+  } else {
+    probe();
+    TakeProbe();
+  }
+}
+
+TInp::Probe TInp::ProbeJoysticks() {
+  Probe found;
+  auto line = [&found](std::string_view msg) { found.lines.push_back(std::string(TAG_INPUT) + std::string(msg)); };
   uint32_t n = plat::JoyNumDevs();
   for (uint32_t id = 0; id < n; ++id) {
     TJoyData joy{};
     if (!plat::JoyGetDevCaps(id, joy.caps)) continue;
     joy.id = id;
     if (!plat::JoyGetPos(id, joy.info)) {
-      InpLog(JoyLine(id, "init error"));
+      line(JoyLine(id, "init error"));
       continue;
     }
-    InpLog(JoyLine(id, "found"));
-    InpLog(std::string("-- Driver  : ") + joy.caps.name);
-    InpLog("-- Buttons : " + std::to_string(joy.caps.numButtons));
-    InpLog("-- Axis    : " + std::to_string(joy.caps.numAxes));
-    joys_.push_back(joy);
+    line(JoyLine(id, "found"));
+    line(std::string("-- Driver  : ") + joy.caps.name);
+    line("-- Buttons : " + std::to_string(joy.caps.numButtons));
+    line("-- Axis    : " + std::to_string(joy.caps.numAxes));
+    found.joys.push_back(joy);
   }
-  joyReady_ = !joys_.empty();
-  InpLog(joyReady_ ? "Joystick ready" : "Joystick not ready");
+  line(found.joys.empty() ? "Joystick not ready" : "Joystick ready");
+  return found;
+}
 
+void TInp::TakeProbe() {
+  if (probe_.joinable()) probe_.join();
+  joys_ = std::move(probed_.joys);
+  joyReady_ = !joys_.empty();
   keys_.assign(KEY_JOY_FIRST + kJoyKeysPerDevice * joys_.size(), 0);
 }
 
 TInp::~TInp() {
+  Ready();
   plat::JoyShutdown();
   if (Registry.Inp == this) Registry.Inp = nullptr;
 }
 
-void TInp::Reset() { std::fill(keys_.begin(), keys_.end(), 0); }
+void TInp::Reset() {
+  Ready();
+  std::fill(keys_.begin(), keys_.end(), 0);
+}
 
 bool TInp::Down(int32_t key) {
+  Ready();
   return key >= 0 && static_cast<size_t>(key) < keys_.size() && keys_[key] != 0;
 }
 
@@ -71,9 +100,13 @@ void TInp::MDelta(TVector3& delta) { delta = {mdx_, mdy_, mdz_}; }
 
 int32_t TInp::WDelta() { return wheel_; }
 
-int32_t TInp::JCount() { return static_cast<int32_t>(joys_.size()); }
+int32_t TInp::JCount() {
+  Ready();
+  return static_cast<int32_t>(joys_.size());
+}
 
 void TInp::JAxis(int32_t joystick, TJoyAxes& axes) {
+  Ready();
   if (joystick < 0 || static_cast<size_t>(joystick) >= joys_.size()) {
     axes = {};
     return;
@@ -83,6 +116,7 @@ void TInp::JAxis(int32_t joystick, TJoyAxes& axes) {
 }
 
 float TInp::JPOV(int32_t joystick) {
+  Ready();
   if (joystick < 0 || static_cast<size_t>(joystick) >= joys_.size()) return 0;
   return joys_[joystick].pov;
 }
@@ -98,6 +132,7 @@ void TInp::MCapture(bool capture) {
 }
 
 void TInp::Poll() {
+  Ready();
   PollMouse();
   if (joyReady_)
     for (size_t j = 0; j < joys_.size(); ++j) PollJoystick(j);
@@ -152,6 +187,7 @@ void TInp::PollJoystick(size_t j) {
 }
 
 void TInp::SetKey(int32_t key, bool down) {
+  Ready();
   // Callers pass what the window system reports; an index no entry covers
   // (a mouse with more extra buttons than the map has) is dropped.
   if (key < 0 || static_cast<size_t>(key) >= keys_.size()) return;

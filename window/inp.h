@@ -2,6 +2,8 @@
 #ifndef BRIMEL_WINDOW_INP_H
 #define BRIMEL_WINDOW_INP_H
 
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "core/com.h"
@@ -46,9 +48,25 @@ class TInp final : public TInterface<IInp> {
   bool Captured() const { return capture_; }
 
  private:
+  // What the joystick probe found, and its log lines.
+  struct Probe {
+    std::vector<TJoyData> joys;
+    std::vector<std::string> lines;
+  };
+  static Probe ProbeJoysticks();
+  // The joystick table and the key array exist once the probe is done: every
+  // operation that reads them waits for a probe still running first.
+  void Ready() {
+    if (probe_.joinable()) TakeProbe();
+  }
+  void TakeProbe();
   void PollMouse();
   void PollJoystick(size_t j);
 
+  // The probe on a thread of its own, where the system allows it (see
+  // platform/joystick.h), while the main thread goes on to the window.
+  std::thread probe_;
+  Probe probed_;
   bool joyReady_ = false;
   std::vector<TJoyData> joys_;
   std::vector<uint8_t> keys_;

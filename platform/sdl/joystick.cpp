@@ -68,6 +68,10 @@ uint32_t HatPos(SDL_Joystick* j) {
 
 }  // namespace
 
+// SDL starts its subsystems on the main thread only (the joystick service
+// starts with the probe), beside the video one the window starts.
+bool JoyProbeOffMainThread() { return false; }
+
 uint32_t JoyNumDevs() {
   if (!Start()) return 0;
   int n = SDL_NumJoysticks();

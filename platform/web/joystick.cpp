@@ -43,6 +43,9 @@ bool Standard(const EmscriptenGamepadEvent& pad) { return std::strcmp(pad.mappin
 
 }  // namespace
 
+// The Gamepad API belongs to the page's main thread.
+bool JoyProbeOffMainThread() { return false; }
+
 uint32_t JoyNumDevs() {
   if (!Sample()) return 0;
   return static_cast<uint32_t>(std::clamp(emscripten_get_num_gamepads(), 0, kMaxPads));

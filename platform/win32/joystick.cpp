@@ -52,6 +52,10 @@ bool ReadPos(uint32_t id, JOYINFOEX& info) {
 
 }  // namespace
 
+// The multimedia joystick services answer on any thread; under Wine their
+// first call loads the joystick driver, a tenth of a second of start-up.
+bool JoyProbeOffMainThread() { return true; }
+
 uint32_t JoyNumDevs() {
   const uint32_t n = joyGetNumDevs();
   std::vector<Opened>& opened = Joysticks();
