@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "core/sys_main.h"
 #include "platform/sound_device.h"
@@ -80,20 +84,105 @@ long OggTell(void* source) {
   return ok ? pos : -1;
 }
 
-uint32_t OggThread(TOGG* ogg) {
-  // The buffer was started by TOGG::Play before this thread, so the stream
-  // counts as playing from the moment Play returns.
-  Guard([ogg] {
-    while (!ogg->quit_.load(std::memory_order_acquire) && ogg->IsPlaying()) {
-      ogg->event_.Wait();
-      if (ogg->quit_.load(std::memory_order_acquire)) break;
-      int64_t cpu = ThreadCpuNs();
-      ogg->Refill();
-      ogg->refillCpuNs_.fetch_add(ThreadCpuNs() - cpu, std::memory_order_relaxed);
+// The one refill worker. Each stream's event relays its buffer's signals to
+// the worker's own; woken, the worker refills every attached stream whose
+// event is set, until a pass finds none, then waits again.
+class OggWorker {
+ public:
+  // Never destroyed: a stream's event may relay a signal to it at any time
+  // while the stream lives, also during the program's exit.
+  static OggWorker& Get() {
+    static OggWorker* worker = new OggWorker;
+    return *worker;
+  }
+
+  plat::AutoResetEvent* Wake() { return &wake_; }
+
+  void Start() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (thread_.joinable()) return;
+    quit_ = false;
+    thread_ = std::thread([this] { Run(); });
+  }
+
+  // Waits for a refill in progress to end.
+  void End() {
+    std::thread thread;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!thread_.joinable()) return;
+      quit_ = true;
+      thread = std::move(thread_);
     }
-  });
-  return 0;
-}
+    wake_.Signal();
+    thread.join();
+  }
+
+  // The stream's buffer is not playing yet and its event is clear.
+  void Attach(TOGG* ogg) {
+    Start();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (std::find(streams_.begin(), streams_.end(), ogg) == streams_.end()) streams_.push_back(ogg);
+  }
+
+  // Once this returns, the worker does not touch the stream again until it is
+  // attached again.
+  void Detach(TOGG* ogg) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    Remove(ogg);
+    idle_.wait(lock, [&] { return busy_ != ogg; });
+  }
+
+ private:
+  OggWorker() = default;
+
+  void Remove(TOGG* ogg) {
+    auto it = std::find(streams_.begin(), streams_.end(), ogg);
+    if (it != streams_.end()) streams_.erase(it);
+  }
+
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!quit_) {
+      bool served = false;
+      // By index: the list may change while a refill runs unlocked. A stream
+      // skipped over by a removal is found by the next pass, which follows
+      // every pass that refilled anything.
+      for (size_t i = 0; i < streams_.size() && !quit_; ++i) {
+        TOGG* ogg = streams_[i];
+        if (!ogg->event_.TryWait()) continue;
+        served = true;
+        busy_ = ogg;
+        lock.unlock();
+        int64_t cpu = ThreadCpuNs();
+        bool ok = Guard([ogg] { ogg->Refill(); });
+        ogg->refillCpuNs_.fetch_add(ThreadCpuNs() - cpu, std::memory_order_relaxed);
+        // A stream that stopped at its end, or whose data faulted, needs no
+        // more refills until it plays again.
+        bool done = !ok || !ogg->IsPlaying();
+        lock.lock();
+        busy_ = nullptr;
+        if (done) Remove(ogg);
+        idle_.notify_all();
+      }
+      if (served || quit_) continue;
+      lock.unlock();
+      wake_.Wait();
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable idle_;  // busy_ went back to null
+  std::vector<TOGG*> streams_;    // attached: refilled when signalled
+  TOGG* busy_ = nullptr;          // the stream being refilled, unlocked
+  bool quit_ = false;
+  std::thread thread_;
+  plat::AutoResetEvent wake_;
+};
+
+void OggStartWorker() { OggWorker::Get().Start(); }
+void OggEndWorker() { OggWorker::Get().End(); }
 
 TOGG* TOGG::Create(TStream* stream) {
   TOGG* ogg = new TOGG;
@@ -109,6 +198,7 @@ TOGG* TOGG::Create(TStream* stream) {
     }
     if (ogg->buffer_) {
       const uint32_t offsets[2] = {0, HALF_BYTES};
+      ogg->event_.SetRelay(OggWorker::Get().Wake());
       plat::snd::SetNotifications(ogg->buffer_, offsets, 2, &ogg->event_);
       ogg->ok_ = true;
       ogg->SetVolume(100);
@@ -125,8 +215,8 @@ TOGG* TOGG::Create(TStream* stream) {
 }
 
 void TOGG::Destroy() {
-  EndWorker();
   if (ok_) {
+    OggWorker::Get().Detach(this);
     // The buffer goes first, so no notification can reach the event after.
     plat::snd::ReleaseBuffer(buffer_);
     buffer_ = nullptr;
@@ -148,8 +238,8 @@ void TOGG::SetVolume(int32_t percent) {
 void TOGG::Play(bool loop) {
   if (!ok_) return;
   if (IsPlaying()) Stop();
-  // A worker that ended on its own (the end of a file) is collected here.
-  EndWorker();
+  // The worker may still be in the refill that stopped the stream at its end.
+  OggWorker::Get().Detach(this);
   loop_ = loop;
   if (ending_) {
     ending_ = false;
@@ -168,14 +258,14 @@ void TOGG::Play(bool loop) {
   fresh_[0] = false;
   lastHalf_ = 0;
   event_.Reset();
+  OggWorker::Get().Attach(this);
   plat::snd::Play(buffer_, true);
-  thread_ = std::thread(OggThread, this);
 }
 
 void TOGG::Stop() {
   if (!ok_) return;
   plat::snd::Stop(buffer_);
-  EndWorker();
+  OggWorker::Get().Detach(this);
   StopBuffer();
 }
 
@@ -197,7 +287,9 @@ void TOGG::Refill() {
     // Woken while the half filled last has not begun yet: nothing to do.
     if (fresh_[1 - current]) return;
   }
+  written_ = 0;
   RefillHalf(offset);
+  refilledBytes_.fetch_add(written_, std::memory_order_relaxed);
   if (playing && buffer_ && plat::snd::IsPlaying(buffer_) &&
       plat::snd::GetPosition(buffer_, &play, &write) && play >= offset &&
       play - offset < HALF_BYTES) {
@@ -268,12 +360,4 @@ void TOGG::StopBuffer() {
   plat::snd::SetPosition(buffer_, 0);
   ending_ = true;
   lastFill_ = true;
-}
-
-void TOGG::EndWorker() {
-  if (!thread_.joinable()) return;
-  quit_.store(true, std::memory_order_release);
-  event_.Signal();
-  thread_.join();
-  quit_.store(false, std::memory_order_release);
 }

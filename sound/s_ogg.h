@@ -1,11 +1,11 @@
-// TOGG: Ogg Vorbis streamed through a two-half sound buffer by a worker thread.
+// TOGG: Ogg Vorbis streamed through a two-half sound buffer, refilled by one
+// worker thread shared by every stream.
 #ifndef BRIMEL_SOUND_S_OGG_H
 #define BRIMEL_SOUND_S_OGG_H
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <thread>
 
 #include "platform/event.h"
 
@@ -26,14 +26,20 @@ int OggSeek(void* source, int64_t offset, int origin);
 int OggClose(void* source);
 long OggTell(void* source);
 
-class TOGG;
-// The worker: while the buffer plays, refills a half each time the
-// buffer's play position crosses into the other one, until the stream stops
-// or is told to end.
-uint32_t OggThread(TOGG* ogg);
+// The refill worker: one thread that serves every playing stream, refilling
+// a stream's half each time its buffer's play position crosses into the
+// other half. It starts with the first play, or before it with
+// OggStartWorker (the sound object starts it with the device, so that no
+// play waits for a thread to start), and runs until OggEndWorker. Both are
+// for the main thread; streams still playing when it ends are refilled
+// again once it is started again.
+void OggStartWorker();
+void OggEndWorker();
+
+class OggWorker;
 
 // One Ogg Vorbis stream. Created, played, stopped and destroyed on the main
-// thread; while it plays, its own worker thread refills the buffer.
+// thread; while it plays, the refill worker refills its buffer.
 class TOGG {
  public:
   static constexpr uint32_t BUFFER_BYTES = 65536;
@@ -43,16 +49,18 @@ class TOGG {
   // Ogg Vorbis data, streaming is not ready or the buffer is refused, the
   // object plays nothing and the stream is already freed.
   static TOGG* Create(TStream* stream);
-  // Ends the worker, then frees the stream, the buffer and the decoder.
+  // Takes the stream from the worker (waiting for a refill in progress to
+  // end), then frees the stream, the buffer and the decoder.
   void Destroy();
 
   void SetVolume(int32_t percent);
-  // Starts from the beginning of the file on a new worker thread; a playing
-  // stream is stopped first. Both halves are decoded before the buffer
-  // starts, so the sound begins with the next mixing period.
+  // Starts from the beginning of the file and hands the stream to the
+  // worker; a playing stream is stopped first. Both halves are decoded here,
+  // before the buffer starts, so the sound begins with the next mixing period.
   void Play(bool loop);
-  // Stops playback, ends the worker and rewinds, so the next Play starts from
-  // the beginning.
+  // Stops playback, takes the stream from the worker and rewinds, so the
+  // next Play starts from the beginning. No refill of this stream runs once
+  // Stop (or Destroy) has returned.
   void Stop();
   bool IsPlaying();
   // Fills the half of the buffer that is not playing (worker thread).
@@ -63,9 +71,12 @@ class TOGG {
   int32_t Underruns() const { return underruns_.load(std::memory_order_relaxed); }
   // Processor time the worker spent refilling, since creation.
   int64_t RefillCpuNs() const { return refillCpuNs_.load(std::memory_order_relaxed); }
+  // Bytes of sound the worker decoded into halves, since creation: what
+  // RefillCpuNs paid for (the halves Play decodes are in neither).
+  int64_t RefilledBytes() const { return refilledBytes_.load(std::memory_order_relaxed); }
 
  private:
-  friend uint32_t OggThread(TOGG* ogg);
+  friend class OggWorker;
 
   TOGG() = default;
   ~TOGG() = default;
@@ -80,8 +91,6 @@ class TOGG {
   bool Rewind();
   // Stops and rewinds the buffer and marks the ending (either thread).
   void StopBuffer();
-  // Wakes the worker, if any, and waits until it has returned.
-  void EndWorker();
 
   bool ok_ = false;
   bool loop_ = false;
@@ -90,13 +99,12 @@ class TOGG {
   TStream* stream_ = nullptr;
   OggVorbis_File* decoder_ = nullptr;
   plat::snd::Buffer* buffer_ = nullptr;
-  std::thread thread_;
   int32_t written_ = 0;
   int32_t wanted_ = 0;
-  // This stream's own wake-up: a signal meant for a later stream can never
-  // reach this worker, and Destroy can wake it to end.
+  // This stream's own notification: its buffer signals it, and it passes the
+  // signal on to the worker, which refills only the streams whose own event
+  // is set. A signal for one stream never refills another.
   plat::AutoResetEvent event_;
-  std::atomic<bool> quit_{false};
   // Worker bookkeeping: which halves hold data that has not begun to play,
   // the half seen playing at the last wake-up, and whether this play has
   // filled anything yet.
@@ -105,6 +113,7 @@ class TOGG {
   bool filled_ = false;
   std::atomic<int32_t> underruns_{0};
   std::atomic<int64_t> refillCpuNs_{0};
+  std::atomic<int64_t> refilledBytes_{0};
 };
 
 #endif  // BRIMEL_SOUND_S_OGG_H

@@ -33,6 +33,8 @@ TSnd::TSnd() = default;
 
 TSnd::~TSnd() {
   CloseMusic();
+  // No stream is left to refill.
+  OggEndWorker();
   // Every buffer goes before the device closes; the device object is ours
   // alone, so nothing can reach it after this.
   ReleaseAll();
@@ -81,7 +83,10 @@ void TSnd::Init() {
   listenerTop_[2] = 0;
   initialised_ = true;
   SndLog("DirectSound Initialized");
-  SndLog(OggReady() ? "Ogg Vorbis ready" : "Can't initialize Ogg Vorbis");
+  bool ogg = OggReady();
+  SndLog(ogg ? "Ogg Vorbis ready" : "Can't initialize Ogg Vorbis");
+  // Started here, with the device, so that no music play waits for a thread.
+  if (ogg) OggStartWorker();
 }
 
 int32_t TSnd::FindFree() {

@@ -40,6 +40,21 @@ class BareDecode {
     }
     return static_cast<double>(bytes) / (2.0 * vf_.vi->channels * static_cast<double>(vf_.vi->rate));
   }
+  // Decodes one block's worth, from the beginning again at the end of the
+  // file, as a looping stream's refill does; returns the seconds decoded.
+  double Half() {
+    int fill = 0;
+    const int size = static_cast<int>(half_.size());
+    while (fill < size) {
+      long got = api_->read(&vf_, half_.data() + fill, size - fill, 0, 2, 1, nullptr);
+      if (got > 0) {
+        fill += static_cast<int>(got);
+      } else if (got < 0 || api_->pcm_seek(&vf_, 0) != 0) {
+        break;
+      }
+    }
+    return static_cast<double>(fill) / (2.0 * vf_.vi->channels * static_cast<double>(vf_.vi->rate));
+  }
   const char* Block() const { return half_.data(); }
 
  private:

@@ -36,17 +36,25 @@ bool Ready() {
   return ready;
 }
 
-// The reference: the file decoded start to end into one 32 KB block, over and over.
-void BM_BareDecode(benchmark::State& state) {
+// The bare decoder of the test file, or null with the benchmark skipped.
+bench::BareDecode* OpenBare(benchmark::State& state) {
   if (!Ready()) {
     state.SkipWithError("no sound device or decoder");
-    return;
+    return nullptr;
   }
-  bench::BareDecode decode(kFile);
+  static bench::BareDecode decode(kFile);
   if (!decode.Ok()) {
     state.SkipWithError("cannot open");
-    return;
+    return nullptr;
   }
+  return &decode;
+}
+
+// The reference: the file decoded start to end into one 32 KB block, over and over.
+void BM_BareDecode(benchmark::State& state) {
+  bench::BareDecode* opened = OpenBare(state);
+  if (!opened) return;
+  bench::BareDecode& decode = *opened;
   double audio = 0;
   int64_t cpu = 0;
   for (auto _ : state) {
@@ -75,10 +83,10 @@ void Stream(benchmark::State& state, int hogs) {
     ogg->Play(true);
     uint64_t until = from + static_cast<uint64_t>(kStreamSeconds * plat::snd::DeviceRate());
     while (plat::snd::MixedFrames() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    // The first two halves are decoded by Play on this thread, before the
-    // worker starts: they are not in the worker's count.
-    audio += static_cast<double>(plat::snd::MixedFrames() - from) / plat::snd::DeviceRate() -
-             2.0 * TOGG::HALF_BYTES / (4.0 * 44100);
+    // What the worker decoded: the first two halves are decoded by Play on
+    // this thread, and from then on the worker keeps two halves ahead of the
+    // output, so it decoded about as much as was mixed (not that less two).
+    audio += static_cast<double>(ogg->RefilledBytes()) / (4.0 * 44100);
     cpu += ogg->RefillCpuNs();
     underruns += ogg->Underruns();
     ogg->Destroy();
@@ -88,6 +96,32 @@ void Stream(benchmark::State& state, int hogs) {
   state.counters["audio_s"] = audio;
 }
 
+// The reference at the stream's pace: the same bare decode, one half at a
+// time with a half's duration of sleep between, for kStreamSeconds. What it
+// costs above BM_BareDecode is the price of decoding a half in one go every
+// 186 ms (caches, predictors and TLB taken by whatever ran meanwhile), which
+// any streaming worker pays.
+void BM_BareDecodeAtStreamPace(benchmark::State& state) {
+  bench::BareDecode* opened = OpenBare(state);
+  if (!opened) return;
+  bench::BareDecode& decode = *opened;
+  const auto pause = std::chrono::microseconds(static_cast<int64_t>(1e6 * TOGG::HALF_BYTES / (4.0 * 44100)));
+  double audio = 0;
+  int64_t cpu = 0;
+  for (auto _ : state) {
+    for (double played = 0; played < kStreamSeconds;) {
+      std::this_thread::sleep_for(pause);
+      int64_t t0 = ThreadCpuNs();
+      double seconds = decode.Half();
+      benchmark::DoNotOptimize(decode.Block());
+      cpu += ThreadCpuNs() - t0;
+      audio += seconds;
+      played += seconds;
+    }
+  }
+  state.counters["cpu_ms_per_audio_s"] = static_cast<double>(cpu) / 1e6 / audio;
+}
+
 void BM_StreamedDecode(benchmark::State& state) { Stream(state, 0); }
 
 void BM_StreamedDecodeOtherCoreBusy(benchmark::State& state) { Stream(state, bench::Hog::OtherCores()); }
@@ -95,6 +129,7 @@ void BM_StreamedDecodeOtherCoreBusy(benchmark::State& state) { Stream(state, ben
 }  // namespace
 
 BENCHMARK(BM_BareDecode)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_BareDecodeAtStreamPace)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 BENCHMARK(BM_StreamedDecode)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 BENCHMARK(BM_StreamedDecodeOtherCoreBusy)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 

@@ -303,11 +303,11 @@ struct Stream {
 void StreamTurn(Stream& s, double seconds) {
   TOGG* ogg = TOGG::Create(new TFileStream(kOggFile));
   if (!ogg->Ok()) std::abort();
-  double audio = s.phase.audio;
   Turn(s.phase, seconds, [ogg] { ogg->Play(true); });
-  // Play decodes the first two halves on this thread, before the worker
-  // starts: the worker's count covers the rest.
-  s.workerAudio += s.phase.audio - audio - 2.0 * TOGG::HALF_BYTES / (4.0 * 44100);
+  // The halves the worker decoded (Play decodes the first two on this thread;
+  // the worker keeps two halves ahead of the output, so its count is not the
+  // audio mixed less those two).
+  s.workerAudio += static_cast<double>(ogg->RefilledBytes()) / (4.0 * 44100);
   s.refillNs += static_cast<double>(ogg->RefillCpuNs());
   s.late += ogg->Underruns();
   ogg->Destroy();

@@ -4,6 +4,8 @@
 // mixer unchanged at full volume).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "core/sys_main.h"
@@ -193,6 +195,69 @@ TEST_F(OggStreamTest, TwoStreamsPlayingAtOnceEachGetTheirOwnWakeUps) {
   EXPECT_EQ(b->Underruns(), 0);
   b->Destroy();
   a->Destroy();
+}
+
+TEST_F(OggStreamTest, TheSharedWorkerRefillsEachOfTwoStreamsSampleForSample) {
+  // Both streams are refilled by the one worker; the first is silent, so the
+  // recording is the second alone and must be its file, loop after loop.
+  Decoded ref = DecodeOgg(Fixture("loop441.ogg"));
+  TOGG* quiet = Open("two_tones.ogg");
+  TOGG* heard = Open("loop441.ogg");
+  quiet->SetVolume(0);
+  quiet->Play(true);
+  ASSERT_TRUE(PlayedAhead(0.05));
+  heard->Play(true);
+  ASSERT_TRUE(PlayedAhead(2.5));
+  EXPECT_TRUE(quiet->IsPlaying());
+  EXPECT_EQ(quiet->Underruns(), 0);
+  EXPECT_EQ(heard->Underruns(), 0);
+  EXPECT_GT(quiet->RefillCpuNs(), 0);
+  EXPECT_GT(heard->RefillCpuNs(), 0);
+  // Destroyed while the other plays on, in the order that leaves the worker
+  // serving the later one.
+  quiet->Destroy();
+  ASSERT_TRUE(PlayedAhead(0.5));
+  EXPECT_EQ(heard->Underruns(), 0);
+  heard->Destroy();
+
+  std::vector<int16_t> rec = Recording();
+  int64_t start = FindExact(rec, ref.pcm, 0);
+  ASSERT_GE(start, 0);
+  // About 3 s: the file's 0.5 s at least five times over, every seam exact.
+  EXPECT_GE(MatchingFrames(rec, static_cast<size_t>(start), ref.pcm, true, SIZE_MAX), 5 * ref.Frames());
+}
+
+// Threads of this process, or -1 where the system does not list them.
+int ThreadCount() {
+  std::error_code error;
+  std::filesystem::directory_iterator tasks("/proc/self/task", error);
+  if (error) return -1;
+  return static_cast<int>(std::distance(tasks, std::filesystem::directory_iterator{}));
+}
+
+TEST_F(OggStreamTest, PlaysStartNoThreadsAndTheWorkerEndsWhenTold) {
+  if (ThreadCount() < 0) GTEST_SKIP() << "no thread list";
+  OggStartWorker();
+  const int withWorker = ThreadCount();
+  for (int i = 0; i < 30; ++i) {
+    TOGG* ogg = Open(i % 2 ? "two_tones.ogg" : "short.ogg");
+    ogg->Play(i % 3 == 0);
+    EXPECT_EQ(ThreadCount(), withWorker) << "play " << i;
+    ASSERT_TRUE(WaitMixed(plat::snd::MixedFrames() + static_cast<uint64_t>(i % 3) * 1024));
+    ogg->Stop();
+    ogg->Play(true);
+    EXPECT_EQ(ThreadCount(), withWorker) << "replay " << i;
+    ogg->Destroy();
+  }
+  OggEndWorker();
+  EXPECT_TRUE(WaitFor([&] { return ThreadCount() == withWorker - 1; }));
+  // The next play starts it again, and the stream is refilled by it.
+  TOGG* ogg = Open("loop441.ogg");
+  ogg->Play(true);
+  EXPECT_EQ(ThreadCount(), withWorker);
+  ASSERT_TRUE(PlayedAhead(1.0));
+  EXPECT_EQ(ogg->Underruns(), 0);
+  ogg->Destroy();
 }
 
 TEST_F(OggStreamTest, DamagedDataEndsTheStreamAfterTheSoundBeforeIt) {
