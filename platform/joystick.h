@@ -41,8 +41,9 @@ struct JoyPos {
 
 // Whether the start-up probe (JoyNumDevs, then JoyGetDevCaps and JoyGetPos
 // of each id) may run on a thread of its own while the main thread makes the
-// window and its GL context. Once the probe is done, every call belongs to
-// the main thread again.
+// window and its GL context; asked on the main thread, which it prepares
+// for that. Once the probe is done, every call belongs to the main thread
+// again.
 bool JoyProbeOffMainThread();
 
 // Number of joystick ids to ask about: ids 0 .. JoyNumDevs() - 1. Starts the

@@ -54,7 +54,13 @@ bool ReadPos(uint32_t id, JOYINFOEX& info) {
 
 // The multimedia joystick services answer on any thread; under Wine their
 // first call loads the joystick driver, a tenth of a second of start-up.
-bool JoyProbeOffMainThread() { return true; }
+// The driver's library is loaded here, on the main thread: under Wine its
+// start, run on the probe's thread while the main thread loads the GL
+// driver's libraries, deadlocked on the loader's lock (3 starts in 10).
+bool JoyProbeOffMainThread() {
+  static const bool loaded = ::LoadLibraryW(L"dinput8.dll") != nullptr;
+  return loaded;
+}
 
 uint32_t JoyNumDevs() {
   const uint32_t n = joyGetNumDevs();
