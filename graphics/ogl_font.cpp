@@ -3,6 +3,7 @@
 // glyph's quad and moves on by its advance.
 #include <GL/gl.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,16 @@
 namespace {
 
 constexpr int32_t kAtlas = plat::GLYPH_ATLAS_SIZE;
+
+// One atlas row of texels: luminance 255 and the coverage as alpha. Every
+// byte of `texels` is written. The row pointers are parameters so that the
+// compiler may take them as distinct and interleave whole vectors.
+void LuminanceAlphaRow(const uint8_t* __restrict coverage, uint8_t* __restrict texels) {
+  for (int32_t x = 0; x < kAtlas; ++x) {
+    texels[2 * x] = 255;
+    texels[2 * x + 1] = coverage[x];
+  }
+}
 
 }  // namespace
 
@@ -40,21 +51,16 @@ int32_t TOGL::FontCreate(const char* name, int32_t size) {
 
   // Luminance 255 and the coverage as alpha, bottom row first, so that
   // t = 1 is the top edge of the image.
-  std::vector<uint8_t> pixels(static_cast<size_t>(kAtlas) * kAtlas * 2);
-  for (int32_t row = 0; row < kAtlas; ++row) {
-    const uint8_t* src = glyphs.Coverage.data() + static_cast<size_t>(kAtlas - 1 - row) * kAtlas;
-    uint8_t* dst = pixels.data() + static_cast<size_t>(row) * kAtlas * 2;
-    for (int32_t x = 0; x < kAtlas; ++x) {
-      dst[2 * x] = 255;
-      dst[2 * x + 1] = src[x];
-    }
-  }
+  std::unique_ptr<uint8_t[]> pixels(new uint8_t[static_cast<size_t>(kAtlas) * kAtlas * 2]);
+  for (int32_t row = 0; row < kAtlas; ++row)
+    LuminanceAlphaRow(glyphs.Coverage.data() + static_cast<size_t>(kAtlas - 1 - row) * kAtlas,
+                      pixels.get() + static_cast<size_t>(row) * kAtlas * 2);
   // The id in the name keeps the atlases of live fonts apart: the texture
   // manager hands back the existing texture for a name it already has.
   std::string texName = "*Font_" + std::string(face) + "_" + std::to_string(id) + "*";
   if (Registry.Tex) {
     font.Texture = static_cast<int32_t>(Registry.Tex->Create(texName.c_str(), 2, GL_LUMINANCE_ALPHA,
-                                                             kAtlas, kAtlas, pixels.data(), true,
+                                                             kAtlas, kAtlas, pixels.get(), true,
                                                              false, 0));
     // The font owns its atlas: a program's reload cycle (MarkGroup(-1),
     // FreeMarked(-1)) or filter change must not reach it.

@@ -14,7 +14,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 namespace plat {
 
@@ -71,7 +74,7 @@ struct MatchedFont {
 
 // The face name is 8-bit text in the request's character set; font
 // configuration speaks UTF-8.
-bool MatchFont(const char* face, int32_t charset, MatchedFont& found) {
+bool MatchFontUncached(const char* face, int32_t charset, MatchedFont& found) {
   std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(),
                                                                    FcPatternDestroy);
   if (!pattern) return false;
@@ -101,6 +104,39 @@ bool MatchFont(const char* face, int32_t charset, MatchedFont& found) {
   FcChar8* family = nullptr;
   if (FcPatternGetString(match.get(), FC_FAMILY, 0, &family) == FcResultMatch && family)
     found.Family = reinterpret_cast<const char*>(family);
+  return true;
+}
+
+// Matching substitutes the request and scores every installed font, a
+// tenth of the cost of making a font at 8 points. Its answer depends only
+// on the request and the font configuration, which stays loaded for the
+// life of the process, so answers are kept per configuration. The cache
+// holds a reference to that configuration: a new one (set current, or the
+// library reinitialised) cannot reuse its address, and drops the answers.
+struct MatchCache {
+  std::mutex Lock;
+  FcConfig* Config = nullptr;
+  std::map<std::pair<std::string, int32_t>, MatchedFont> Found;
+};
+
+bool MatchFont(const char* face, int32_t charset, MatchedFont& found) {
+  static MatchCache* cache = new MatchCache;  // lives until exit, like the configuration
+  FcConfig* config = FcConfigGetCurrent();
+  if (!config) return MatchFontUncached(face, charset, found);
+  std::pair<std::string, int32_t> key(face ? face : "", charset);
+  std::lock_guard<std::mutex> hold(cache->Lock);
+  if (cache->Config != config) {
+    if (cache->Config) FcConfigDestroy(cache->Config);
+    cache->Config = FcConfigReference(config);
+    cache->Found.clear();
+  }
+  auto it = cache->Found.find(key);
+  if (it != cache->Found.end()) {
+    found = it->second;
+    return true;
+  }
+  if (!MatchFontUncached(face, charset, found)) return false;
+  cache->Found.emplace(std::move(key), found);
   return true;
 }
 
@@ -177,32 +213,33 @@ bool SizeFace(FT_Face face, int32_t height, int32_t& ascent, int32_t& cellHeight
 // a black ground), clipped to the rows [clipTop, clipBottom) and to the image.
 void Blit(const FT_Bitmap& bitmap, int32_t left, int32_t top, int32_t clipTop,
           int32_t clipBottom, std::vector<uint8_t>& image) {
+  if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
+    return;  // colour glyphs have no single coverage
+  const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+  const uint32_t levels = bitmap.num_grays;
+  const bool rescale = !mono && levels > 1 && levels != 256;
   const int32_t size = GLYPH_ATLAS_SIZE;
   const int32_t rows = static_cast<int32_t>(bitmap.rows);
   const int32_t cols = static_cast<int32_t>(bitmap.width);
   const int32_t pitch = bitmap.pitch;
   const int32_t stride = pitch < 0 ? -pitch : pitch;
-  for (int32_t r = 0; r < rows; ++r) {
-    int32_t y = top + r;
-    if (y < 0 || y >= size || y < clipTop || y >= clipBottom) continue;
+  // The glyph's rows and columns that land inside the clip and the image.
+  const int32_t r0 = std::max(std::max(clipTop, 0) - top, 0);
+  const int32_t r1 = std::min(std::min(clipBottom, size) - top, rows);
+  const int32_t c0 = std::max(-left, 0);
+  const int32_t c1 = std::min(size - left, cols);
+  for (int32_t r = r0; r < r1; ++r) {
     // A negative pitch stores the bottom row first.
     const uint8_t* src = bitmap.buffer + static_cast<ptrdiff_t>(pitch < 0 ? rows - 1 - r : r) * stride;
-    uint8_t* dst = image.data() + static_cast<size_t>(y) * size;
-    for (int32_t c = 0; c < cols; ++c) {
-      int32_t x = left + c;
-      if (x < 0 || x >= size) continue;
+    uint8_t* dst = image.data() + static_cast<size_t>(top + r) * size;
+    for (int32_t c = c0; c < c1; ++c) {
       uint32_t a;
-      if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+      if (mono)
         a = (src[c >> 3] & (0x80 >> (c & 7))) ? 255 : 0;
-      } else if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
-        a = bitmap.num_grays > 1 && bitmap.num_grays != 256
-                ? src[c] * 255u / (bitmap.num_grays - 1)
-                : src[c];
-      } else {
-        return;  // colour glyphs have no single coverage
-      }
-      uint32_t d = dst[x];
-      dst[x] = static_cast<uint8_t>(d + (a * (255 - d) + 127) / 255);
+      else
+        a = rescale ? src[c] * 255u / (levels - 1) : src[c];
+      uint32_t d = dst[left + c];
+      dst[left + c] = static_cast<uint8_t>(d + (a * (255 - d) + 127) / 255);
     }
   }
 }

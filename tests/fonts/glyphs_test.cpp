@@ -2,6 +2,7 @@
 // the Windows-1251 code page, on the DejaVu core fonts.
 #include "platform/glyphs.h"
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -170,6 +171,28 @@ TEST(FontGlyphs, CellHeightRequestsAndLargeGlyphs) {
   // An absurd size neither fails nor blows up memory.
   GlyphAtlas huge = Rasterize("Arial", -2000000000);
   EXPECT_EQ(huge.Coverage.size(), static_cast<size_t>(kSize) * kSize);
+}
+
+// Matches are remembered per font configuration: a configuration made
+// current later (here one without fonts, then the first one again) is asked
+// afresh, never answered from the old one's matches.
+TEST(FontGlyphs, MatchesFollowTheCurrentFontConfiguration) {
+  EXPECT_EQ(Rasterize("FixedSys", kFixedSysHeight).Family, "DejaVu Sans Mono");
+  FcConfig* core = FcConfigReference(nullptr);
+  FcConfig* none = FcConfigCreate();
+  ASSERT_TRUE(FcConfigParseAndLoad(none, reinterpret_cast<const FcChar8*>(FONTS_NONE_CONF), FcTrue));
+  ASSERT_TRUE(FcConfigSetCurrent(none));
+  FcConfigDestroy(none);  // the library holds it while it is current
+
+  GlyphAtlas a;
+  EXPECT_FALSE(plat::RasterizeGlyphs("FixedSys", plat::CHARSET_RUSSIAN, kFixedSysHeight, a));
+  EXPECT_EQ(a.Family, "");
+
+  ASSERT_TRUE(FcConfigSetCurrent(core));
+  FcConfigDestroy(core);
+  GlyphAtlas back = Rasterize("FixedSys", kFixedSysHeight);
+  EXPECT_EQ(back.Family, "DejaVu Sans Mono");
+  EXPECT_EQ(back.Advance['A'], 7);
 }
 
 TEST(FontGlyphs, NoFontsGiveABlackAtlasAndZeroAdvances) {
