@@ -5,16 +5,30 @@
 // with the same generator and render state as the demo, and nothing else.
 // bare_tiles.cpp is its Linux counterpart.
 //
+// With BRIMEL_BARE_SAME_WORK=1 it also does, one step after the other before
+// its first frame, the rest of what the engine does at start-up: opens the
+// default audio output (WASAPI, shared mode), probes the joysticks through the
+// multimedia joystick services, and makes the default font through GDI (the
+// 256 glyphs of "FixedSys" at 11 pixels, Cyrillic code page, into one
+// luminance-alpha atlas, and 256 display lists).
+//
 // Usage: bench_demo_bare <pattern.bmp> <seconds>
 // Prints one frame count per second, as the demo logs them. Escape or the
 // close box end it early.
 #include <windows.h>
 
 #include <GL/gl.h>
+#include <mmsystem.h>
+// clang-format off: the interface headers need the GUID machinery first.
+#include <initguid.h>
+#include <mmdeviceapi.h>
+#include <audioclient.h>
+// clang-format on
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "bench/demo/bare_gl.h"
@@ -57,6 +71,90 @@ bool LoadBgra(const char* path, std::vector<uint8_t>& pixels, int& width, int& h
     for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 0xFF;
   DeleteObject(bitmap);
   return rows == height;
+}
+
+// The default output, opened and started as a game's sound would be; kept
+// open (and silent) to the end.
+void OpenAudio() {
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  IMMDeviceEnumerator* enumerator = nullptr;
+  IMMDevice* device = nullptr;
+  IAudioClient* client = nullptr;
+  WAVEFORMATEX* mix = nullptr;
+  if (FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
+                              reinterpret_cast<void**>(&enumerator))) ||
+      FAILED(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, &device)) ||
+      FAILED(device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, reinterpret_cast<void**>(&client))) ||
+      FAILED(client->GetMixFormat(&mix)))
+    return;
+  if (SUCCEEDED(client->Initialize(AUDCLNT_SHAREMODE_SHARED, 0, 400000, 0, mix, nullptr))) client->Start();
+  CoTaskMemFree(mix);
+}
+
+void ProbeJoysticks() {
+  const UINT n = joyGetNumDevs();
+  for (UINT id = 0; id < n; ++id) {
+    JOYCAPSA caps{};
+    if (joyGetDevCapsA(id, &caps, sizeof caps) != JOYERR_NOERROR) continue;
+    JOYINFOEX info{};
+    info.dwSize = sizeof info;
+    info.dwFlags = JOY_RETURNALL;
+    joyGetPosEx(id, &info);
+  }
+}
+
+void MakeFont() {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, "FixedSys");
+  HGDIOBJ old = SelectObject(dc, font);
+  std::vector<uint8_t> la(512 * 512 * 2, 0);
+  std::vector<uint8_t> glyph;
+  int advance[256];
+  const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+  for (int c = 0; c < 256; ++c) {
+    GLYPHMETRICS m{};
+    const DWORD bytes = GetGlyphOutlineA(dc, static_cast<UINT>(c), GGO_GRAY8_BITMAP, &m, 0, nullptr, &identity);
+    advance[c] = m.gmCellIncX;
+    if (bytes == GDI_ERROR || bytes == 0) continue;
+    glyph.resize(bytes);
+    GetGlyphOutlineA(dc, static_cast<UINT>(c), GGO_GRAY8_BITMAP, &m, bytes, glyph.data(), &identity);
+    const UINT pitch = (m.gmBlackBoxX + 3) & ~3u;
+    for (UINT r = 0; r < m.gmBlackBoxY; ++r)
+      for (UINT k = 0; k < m.gmBlackBoxX; ++k) {
+        const int x = (c % 16) * 32 + m.gmptGlyphOrigin.x + static_cast<int>(k);
+        const int y = 511 - ((c / 16) * 32 + 10 - m.gmptGlyphOrigin.y + static_cast<int>(r));
+        if (x < 0 || x >= 512 || y < 0 || y >= 512) continue;
+        la[(static_cast<size_t>(y) * 512 + x) * 2] = 255;
+        la[(static_cast<size_t>(y) * 512 + x) * 2 + 1] = static_cast<uint8_t>(glyph[r * pitch + k] * 255 / 64);
+      }
+  }
+  SelectObject(dc, old);
+  DeleteObject(font);
+  DeleteDC(dc);
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, 2, 512, 512, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, la.data());
+  const GLuint base = glGenLists(256);
+  for (int c = 0; c < 256; ++c) {
+    const float s0 = (c % 16) / 16.0f, t0 = 1 - (c / 16) / 16.0f, cx = static_cast<float>(advance[c]);
+    glNewList(base + c, GL_COMPILE);
+    glBegin(GL_QUADS);
+    glTexCoord2f(s0, t0);
+    glVertex2f(0, 0);
+    glTexCoord2f(s0 + cx / 512, t0);
+    glVertex2f(cx, 0);
+    glTexCoord2f(s0 + cx / 512, t0 - 13.0f / 512);
+    glVertex2f(cx, 13);
+    glTexCoord2f(s0, t0 - 13.0f / 512);
+    glVertex2f(0, 13);
+    glEnd();
+    glTranslatef(cx, 0, 0);
+    glEndList();
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 double Seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to, const LARGE_INTEGER& rate) {
@@ -111,6 +209,12 @@ int main(int argc, char** argv) {
   if (swapInterval) swapInterval(0);
   ShowWindow(window, SW_SHOW);
 
+  const char* sameWork = std::getenv("BRIMEL_BARE_SAME_WORK");
+  if (sameWork && std::strcmp(sameWork, "1") == 0) {
+    OpenAudio();
+    ProbeJoysticks();
+    MakeFont();
+  }
   bare::SetUpState();
 
   std::vector<uint8_t> bgra;

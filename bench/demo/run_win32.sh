@@ -24,7 +24,9 @@
 #   figure holds still under load.
 # - Start-up: first_frame (first_frame.c, a host program built here) starts
 #   the Wine loader with the program and times it from that moment to the
-#   first frame of tiles on the screen; the medians give the ratio. The
+#   first frame of tiles on the screen; the medians give the ratios, against
+#   the bare program and against the bare program doing the rest of the
+#   demo's start-up work one step after another (BRIMEL_BARE_SAME_WORK=1). The
 #   demo's log tells how much of it the engine's own start takes, and which
 #   of its steps took longest.
 # The runs use a Wine prefix of their own with one wineserver kept up
@@ -60,7 +62,7 @@ trap cleanup EXIT
 cc -O2 "$root/bench/demo/first_frame.c" -o "$work/first_frame" -lX11
 cp "$build/demo/pattern.bmp" "$work/"
 : > "$work/demo.txt"; : > "$work/bare.txt"; : > "$work/demo_start.txt"; : > "$work/bare_start.txt"
-: > "$work/demo_engine.txt"; : > "$work/demo.txt.runs"; : > "$work/bare.txt.runs"; : > "$work/demo.txt.cpu"; : > "$work/bare.txt.cpu"
+: > "$work/demo_engine.txt"; : > "$work/same_start.txt"; : > "$work/demo.txt.runs"; : > "$work/bare.txt.runs"; : > "$work/demo.txt.cpu"; : > "$work/bare.txt.cpu"
 
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 loader=/usr/lib/wine/wine64
@@ -140,10 +142,10 @@ run_demo() {
   mkdir -p "$work/logs"
   cp "$work/log.txt" "$work/logs/$(date +%s%N).txt"
 }
-# run_bare <frame counts file> <start-up file>
+# run_bare <frame counts file> <start-up file> [same work: 1]
 run_bare() {
   rm -f "$work/out.txt"
-  (cd "$work" && exec "$work/first_frame" "$work/start.txt" "$loader" \
+  (cd "$work" && export BRIMEL_BARE_SAME_WORK="${3:-0}" && exec "$work/first_frame" "$work/start.txt" "$loader" \
      "$build/bench/demo/bench_demo_bare.exe" pattern.bmp "$seconds" > "$work/out.txt") & local pid=$!
   watch "$pid" "$work/out.txt"
   wait "$pid" || true
@@ -157,7 +159,9 @@ run_bare /dev/null /dev/null
 for r in $(seq 1 "$rounds"); do
   if [ $((r % 2)) -eq 1 ]; then
     run_demo "$work/demo.txt" "$work/demo_start.txt"; run_bare "$work/bare.txt" "$work/bare_start.txt"
+    run_bare /dev/null "$work/same_start.txt" 1
   else
+    run_bare /dev/null "$work/same_start.txt" 1
     run_bare "$work/bare.txt" "$work/bare_start.txt"; run_demo "$work/demo.txt" "$work/demo_start.txt"
   fi
 done
@@ -178,8 +182,11 @@ awk -v d="$(m demo.txt.cpu)" -v b="$(m bare.txt.cpu)" 'BEGIN { if (b > 0) printf
 echo "start-up, Wine loader started to the first frame of tiles on the screen (ms):"
 echo "  demo $(m demo_start.txt) (runs: $(tr '\n' ' ' < "$work/demo_start.txt"))"
 echo "  bare $(m bare_start.txt) (runs: $(tr '\n' ' ' < "$work/bare_start.txt"))"
-awk -v d="$(m demo_start.txt)" -v b="$(m bare_start.txt)" 'BEGIN {
-  if (b > 0) printf "  ratio demo / bare: %.2f (%+.0f ms)\n", d / b, d - b }'
+echo "  bare doing the demo's start-up work one step after another (audio output, joysticks, default font):"
+echo "       $(m same_start.txt) (runs: $(tr '\n' ' ' < "$work/same_start.txt"))"
+awk -v d="$(m demo_start.txt)" -v b="$(m bare_start.txt)" -v s="$(m same_start.txt)" 'BEGIN {
+  if (b > 0) printf "  ratio demo / bare: %.2f (%+.0f ms)\n", d / b, d - b
+  if (s > 0) printf "  ratio demo / bare doing the same work: %.2f (%+.0f ms)\n", d / s, d - s }'
 echo "  of the demo's: its log's start to the loop's start $(m demo_engine.txt) (runs: $(tr '\n' ' ' < "$work/demo_engine.txt"))"
 # The steps of the demo's start that took longest, each named by the log line
 # that ends it, medians over the runs.

@@ -7,18 +7,17 @@
 //                                    other: the audio device, the joystick
 //                                    probe, the picture as a texture and the
 //                                    default font (fontconfig's match for
-//                                    "FixedSys", 256 FreeType glyphs in one
-//                                    atlas, 256 display lists)
+//                                    "FixedSys", then the font benchmark's
+//                                    bare reference)
 #include <GL/gl.h>
 #include <SDL.h>
 #include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 #include <time.h>
 
 #include <cstdio>
 #include <string>
-#include <vector>
+
+#include "bench/support/bare_font.h"
 
 namespace {
 
@@ -70,51 +69,7 @@ std::string MatchFont(const char* family) {
 
 void MakeFont() {
   const std::string file = MatchFont("FixedSys");
-  FT_Library lib;
-  FT_Face face;
-  if (file.empty() || FT_Init_FreeType(&lib) != 0) return;
-  if (FT_New_Face(lib, file.c_str(), 0, &face) != 0) return;
-  FT_Set_Pixel_Sizes(face, 0, 11);
-  std::vector<uint8_t> la(512 * 512 * 2);
-  int adv[256];
-  for (int c = 0; c < 256; ++c) {
-    FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER);
-    FT_GlyphSlot g = face->glyph;
-    adv[c] = static_cast<int>(g->advance.x >> 6);
-    const int x0 = (c % 16) * 32 + g->bitmap_left, y0 = (c / 16) * 32 + 10 - g->bitmap_top;
-    for (unsigned r = 0; r < g->bitmap.rows; ++r)
-      for (unsigned k = 0; k < g->bitmap.width; ++k) {
-        const int x = x0 + static_cast<int>(k), y = 511 - (y0 + static_cast<int>(r));
-        if (x >= 0 && x < 512 && y >= 0 && y < 512) {
-          la[(static_cast<size_t>(y) * 512 + x) * 2] = 255;
-          la[(static_cast<size_t>(y) * 512 + x) * 2 + 1] = g->bitmap.buffer[r * g->bitmap.pitch + k];
-        }
-      }
-  }
-  FT_Done_Face(face);
-  FT_Done_FreeType(lib);
-  GLuint t = 0;
-  glGenTextures(1, &t);
-  glBindTexture(GL_TEXTURE_2D, t);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, 2, 512, 512, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, la.data());
-  const GLuint base = glGenLists(256);
-  for (int c = 0; c < 256; ++c) {
-    const float s0 = (c % 16) / 16.0f, t0 = 1 - (c / 16) / 16.0f, cx = static_cast<float>(adv[c]);
-    glNewList(base + c, GL_COMPILE);
-    glBegin(GL_QUADS);
-    glTexCoord2f(s0, t0);
-    glVertex2f(0, 0);
-    glTexCoord2f(s0 + cx / 512, t0);
-    glVertex2f(cx, 0);
-    glTexCoord2f(s0 + cx / 512, t0 - 13.0f / 512);
-    glVertex2f(cx, 13);
-    glTexCoord2f(s0, t0 - 13.0f / 512);
-    glVertex2f(0, 13);
-    glEnd();
-    glTranslatef(cx, 0, 0);
-    glEndList();
-  }
+  if (!file.empty()) bench::MakeBareFont(file);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/testing.h"
@@ -206,4 +207,29 @@ TEST(CoreLog, LogTaggedGoesThroughTheRegisteredLog) {
   std::vector<std::string> lines = ReadLines("log.txt");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1], "Texture : Loaded #3\tpattern.bmp");
+}
+
+// A step that runs on a thread of its own keeps its place: what is printed
+// meanwhile is written after its lines, and a later place filled first waits
+// for the earlier one. Nothing held is on disk before its turn.
+TEST(CoreLog, HeldPlacesKeepTheOrderLinesWerePrintedIn) {
+  ScopedWorkDir dir;
+  LogRef log;
+  log->TimeStamps(false);
+  ASSERT_TRUE(log->Open("log.txt"));
+  log->Print("before");
+  const uint64_t first = log->HoldPlace();
+  log->Print("after the first place");
+  const uint64_t second = log->HoldPlace();
+  log->Print("after the second place");
+  const std::vector<std::string> head = {kStart, "before"};
+  EXPECT_EQ(ReadLines("log.txt"), head);
+  std::thread([&] { log->FillPlace(second, {"second, line 1", "second, line 2"}); }).join();
+  EXPECT_EQ(ReadLines("log.txt"), head);  // the first place still holds everything behind it
+  std::thread([&] { log->FillPlace(first, {"first"}); }).join();
+  EXPECT_EQ(ReadLines("log.txt"), (std::vector<std::string>{kStart, "before", "first", "after the first place",
+                                                             "second, line 1", "second, line 2",
+                                                             "after the second place"}));
+  log->Print("no place held");
+  EXPECT_EQ(ReadLines("log.txt").back(), "no place held");
 }
