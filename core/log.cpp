@@ -1,5 +1,7 @@
 #include "core/log.h"
 
+#include <chrono>
+
 #include "platform/msgbox.h"
 #include "window/wnd.h"
 
@@ -55,6 +57,7 @@ void TLog::FillPlace(uint64_t ticket, const std::vector<std::string>& lines) {
     for (const std::string& line : waiting_.front().lines) Write(line);
     waiting_.pop_front();
   }
+  if (waiting_.empty()) drained_.notify_all();
 }
 
 void TLog::Write(std::string_view msg) {
@@ -92,7 +95,13 @@ void TLog::AutoFlush(bool enable) {
 }
 
 void TLog::Close() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
+  // What waits behind a place still held goes to this file, not the next.
+  drained_.wait_for(lock, std::chrono::milliseconds(kHoldWaitMs), [this] { return waiting_.empty(); });
+  // A step that never ended loses its place; what waited behind it stays.
+  for (const Waiting& w : waiting_)
+    for (const std::string& line : w.lines) Write(line);
+  waiting_.clear();
   FileClose(file_);
 }
 

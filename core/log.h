@@ -2,6 +2,7 @@
 #ifndef BRIMEL_CORE_LOG_H
 #define BRIMEL_CORE_LOG_H
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -44,8 +45,11 @@ class TLog final : public TInterface<ILog> {
   // reads as if the step had run where it was started. Returns its ticket.
   uint64_t HoldPlace();
   // Writes the held place's lines (any thread), then every line that waited
-  // behind it, up to the next place still held.
+  // behind it, up to the next place still held. Closing the file waits for
+  // places still held (at most kHoldWaitMs), so a program that ends at once
+  // loses none of its lines.
   void FillPlace(uint64_t ticket, const std::vector<std::string>& lines);
+  static constexpr int kHoldWaitMs = 5000;
 
  private:
   // One line to the file, time stamp first; the lock is held.
@@ -59,6 +63,7 @@ class TLog final : public TInterface<ILog> {
   };
 
   std::mutex mutex_;
+  std::condition_variable drained_;  // waiting_ became empty
   std::deque<Waiting> waiting_;
   uint64_t nextTicket_ = 1;
   TFileHandle file_ = INVALID_FILE;

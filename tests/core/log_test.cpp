@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -232,4 +233,23 @@ TEST(CoreLog, HeldPlacesKeepTheOrderLinesWerePrintedIn) {
                                                              "after the second place"}));
   log->Print("no place held");
   EXPECT_EQ(ReadLines("log.txt").back(), "no place held");
+}
+
+// A program that ends while a start-up step still holds its place loses none
+// of its lines: closing waits for the place to be filled.
+TEST(CoreLog, ClosingWaitsForAPlaceStillHeld) {
+  ScopedWorkDir dir;
+  LogRef log;
+  log->TimeStamps(false);
+  ASSERT_TRUE(log->Open("log.txt"));
+  const uint64_t place = log->HoldPlace();
+  log->Print("the program's last line");
+  std::thread step([raw = log.Get(), place] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    raw->FillPlace(place, {"the step's line"});
+  });
+  log.Release();  // the close line, then the file closes
+  step.join();
+  EXPECT_EQ(ReadLines("log.txt"),
+            (std::vector<std::string>{kStart, "the step's line", "the program's last line", kClose}));
 }

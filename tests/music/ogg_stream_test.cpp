@@ -211,8 +211,9 @@ TEST_F(OggStreamTest, TheSharedWorkerRefillsEachOfTwoStreamsSampleForSample) {
   EXPECT_TRUE(quiet->IsPlaying());
   EXPECT_EQ(quiet->Underruns(), 0);
   EXPECT_EQ(heard->Underruns(), 0);
-  EXPECT_GT(quiet->RefillCpuNs(), 0);
-  EXPECT_GT(heard->RefillCpuNs(), 0);
+  // The worker decoded into both: the quiet one is refilled as well.
+  EXPECT_GT(quiet->RefilledBytes(), 0);
+  EXPECT_GT(heard->RefilledBytes(), 0);
   // Destroyed while the other plays on, in the order that leaves the worker
   // serving the later one.
   quiet->Destroy();
@@ -227,8 +228,13 @@ TEST_F(OggStreamTest, TheSharedWorkerRefillsEachOfTwoStreamsSampleForSample) {
   EXPECT_GE(MatchingFrames(rec, static_cast<size_t>(start), ref.pcm, true, SIZE_MAX), 5 * ref.Frames());
 }
 
-// Threads of this process, or -1 where the system does not list them.
+// Threads of this process, or -1 where the system does not list them. A
+// Windows build under Wine may see a /proc, the host's, whose list holds
+// Wine's own threads too: no count there.
 int ThreadCount() {
+#ifdef _WIN32
+  return -1;
+#endif
   std::error_code error;
   std::filesystem::directory_iterator tasks("/proc/self/task", error);
   if (error) return -1;
