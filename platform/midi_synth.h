@@ -20,11 +20,11 @@ namespace plat::midi {
 // The backend's synthesizer.
 class Synth {
  public:
-  // Made in two steps. Begin, on the thread that owns the audio output (on
-  // Linux FluidSynth's settings ask SDL for its audio devices), makes what
-  // is quick to make; null when the system has no synthesizer. Load, on any
-  // thread, makes the rest (a few hundred milliseconds where it loads
-  // instruments) and says whether the synthesizer can play.
+  // Made in two steps. Begin, on the thread that owns the audio output,
+  // makes what is quick to make; null when the system has no synthesizer.
+  // Load, on any thread, makes the rest (on Linux the library, a few
+  // milliseconds, and its instruments, a few hundred) and says whether the
+  // synthesizer can play.
   static std::unique_ptr<Synth> Begin(uint32_t rate);
   virtual ~Synth() = default;
   virtual bool Load() = 0;

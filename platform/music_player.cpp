@@ -117,9 +117,8 @@ void StartPending() {
 }
 
 // Starts loading the synthesizer, once per device, with the first MIDI
-// track: its settings here (on Linux they ask SDL, whose audio this thread
-// owns, for its devices), the synthesizer and its instruments on a thread
-// of their own. False when there is none.
+// track: what is quick here, the synthesizer and its instruments on a
+// thread of their own. False when there is none.
 bool StartSynth() {
   {
     SharedLock lock(sharedMutex);

@@ -36,9 +36,9 @@ class Buffer;
 
 // Whether the audio subsystem can be used at all (a driver can be started).
 bool AudioAvailable();
-// Starts opening the one output device without waiting for it, so the wait
-// for the system's audio overlaps other start-up work; OpenDevice finishes
-// it. False when the device is open or opening already, or cannot be started.
+// Starts opening the one output device without waiting for it, so that
+// where the system allows it the wait for its audio overlaps other start-up
+// work; OpenDevice finishes it. False when the device is open or opening already, or cannot be started.
 bool PrepareDevice();
 // Opens the one output device (or finishes what PrepareDevice started); true
 // when it is open (also when it already was). Music played by name shares

@@ -18,8 +18,9 @@ bool Available();
 
 // Starts opening the system's output at the mixer's `rate`; once it runs, it
 // calls `fill`. Finding and opening the device may go on on another thread
-// while the caller does other work (the window's GL context, at start-up);
-// Opened tells how it went. False when nothing could be started.
+// while the caller does other work (the window's GL context, at start-up),
+// or wait for Opened where the system does not allow that; Opened tells how
+// it went. False when nothing could be started.
 bool Open(uint32_t rate, Fill fill);
 
 // Waits for the opening that Open started. True when the output runs, with

@@ -52,7 +52,7 @@ void TSnd::ReleaseAll() {
   for (TSndEntry& e : entries_) ReleaseEntryBuffer(e);
 }
 
-void TSnd::Prepare() { prepared_ = dev::AudioAvailable() && dev::PrepareDevice(); }
+void TSnd::Prepare() { prepared_ = dev::PrepareDevice(); }
 
 void TSnd::Unprepare() {
   if (prepared_) dev::CloseDevice();
@@ -60,8 +60,12 @@ void TSnd::Unprepare() {
 }
 
 void TSnd::Init() {
+  const bool prepared = prepared_;
   prepared_ = false;
-  if (!dev::AudioAvailable()) return;
+  if (!dev::AudioAvailable()) {
+    if (prepared) dev::CloseDevice();
+    return;
+  }
   // A second call keeps the open device but drops whatever the table held.
   ReleaseAll();
   if (!dev::OpenDevice()) {

@@ -41,8 +41,9 @@ void TWnd::Log(std::string_view text) { LogTagged(TAG_WINDOW, text); }
 
 bool TWnd::Create(const char* caption, bool onTop) {
   if (created_) return true;
-  // The sound device opens while the window and its context are made; its
-  // lines come where they always do, after the context's.
+  // Where the system allows it, the sound device opens while the window and
+  // its context are made; its lines come where they always do, after the
+  // context's.
   if (Registry.Snd) Registry.Snd->Prepare();
   bool result;
   if (attached_) {

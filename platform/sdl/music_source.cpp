@@ -1,5 +1,6 @@
 // Music sources on Linux: libsndfile for sampled formats (WAV, AIFF, FLAC,
-// Ogg Vorbis, Opus, MP3, ...), libopenmpt for tracker modules.
+// Ogg Vorbis, Opus, MP3, ...), libopenmpt for tracker modules, loaded with
+// the first module (system_library.h; sources open on the track's worker).
 #include "platform/music_source.h"
 
 #include <libopenmpt/libopenmpt.h>
@@ -10,9 +11,33 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/sdl/system_library.h"
+
 namespace plat::music {
 
 namespace {
+
+#define BRIMEL_OPENMPT_ENTRIES(X)                                                                        \
+  X(openmpt_module_create_from_memory2) X(openmpt_module_destroy) X(openmpt_module_get_duration_seconds) \
+  X(openmpt_module_read_interleaved_float_stereo) X(openmpt_module_set_position_seconds)                 \
+  X(openmpt_log_func_silent) X(openmpt_error_func_ignore)
+
+struct Openmpt {
+  BRIMEL_OPENMPT_ENTRIES(BRIMEL_ENTRY_DECLARE)
+};
+
+// Null when the library is missing or lacks an entry point.
+const Openmpt* LoadOpenmpt() {
+  static const Openmpt* const loaded = []() -> const Openmpt* {
+    static Openmpt table;
+    void* library = OpenSystemLibrary("libopenmpt.so.0");
+    if (!library) return nullptr;
+    bool ok = true;
+    BRIMEL_OPENMPT_ENTRIES(BRIMEL_ENTRY_RESOLVE)
+    return ok ? &table : nullptr;
+  }();
+  return loaded;
+}
 
 class SoundFile : public Source {
  public:
@@ -50,32 +75,35 @@ class Module : public Source {
         bytes.insert(bytes.end(), block, block + n);
       std::fclose(f);
     }
-    if (bytes.empty() || bytes.size() >= kMaxModuleBytes) return nullptr;
-    openmpt_module* module = openmpt_module_create_from_memory2(
-        bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore, nullptr, nullptr,
-        nullptr, nullptr);
+    const Openmpt* mpt = LoadOpenmpt();
+    if (!mpt || bytes.empty() || bytes.size() >= kMaxModuleBytes) return nullptr;
+    openmpt_module* module = mpt->openmpt_module_create_from_memory2(
+        bytes.data(), bytes.size(), mpt->openmpt_log_func_silent, nullptr, mpt->openmpt_error_func_ignore, nullptr,
+        nullptr, nullptr, nullptr);
     if (!module) return nullptr;
     auto s = std::make_unique<Module>();
+    s->mpt_ = mpt;
     s->module_ = module;
     s->rate = static_cast<int>(deviceRate);
     s->channels = 2;
-    s->frames = static_cast<int64_t>(std::llround(openmpt_module_get_duration_seconds(module) * deviceRate));
+    s->frames = static_cast<int64_t>(std::llround(mpt->openmpt_module_get_duration_seconds(module) * deviceRate));
     return s;
   }
-  ~Module() override { openmpt_module_destroy(module_); }
+  ~Module() override { mpt_->openmpt_module_destroy(module_); }
   size_t Read(float* out, size_t n) override {
     size_t done = 0;
     while (done < n) {
-      size_t got = openmpt_module_read_interleaved_float_stereo(module_, rate, n - done, out + 2 * done);
+      size_t got = mpt_->openmpt_module_read_interleaved_float_stereo(module_, rate, n - done, out + 2 * done);
       if (got == 0) break;
       done += got;
     }
     return done;
   }
-  void Rewind() override { openmpt_module_set_position_seconds(module_, 0.0); }
+  void Rewind() override { mpt_->openmpt_module_set_position_seconds(module_, 0.0); }
 
  private:
   static constexpr size_t kMaxModuleBytes = 64u << 20;
+  const Openmpt* mpt_ = nullptr;
   openmpt_module* module_ = nullptr;
 };
 

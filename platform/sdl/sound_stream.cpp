@@ -6,7 +6,6 @@
 #include <dlfcn.h>
 
 #include <cstring>
-#include <thread>
 
 #include "platform/sdl/sdl_start.h"
 
@@ -24,9 +23,6 @@ uint32_t asked = 0;
 // Close: stopping it waits for SDL's device watcher (up to a tenth of a
 // second), which is no price for asking whether there is audio at all.
 bool started = false;
-// Opens the device while the caller goes on (Open to Opened).
-std::thread opener;
-
 void Callback(void*, Uint8* out, int len) {
   std::memset(out, 0, static_cast<size_t>(len));
   fill(reinterpret_cast<int16_t*>(out), len / static_cast<int>(sizeof(int16_t) * kDeviceChannels));
@@ -54,9 +50,8 @@ bool StartAudio() {
   return true;
 }
 
-// The device, opened off the owner's thread: no format changes allowed, SDL
-// converts for the hardware, and the mixer always sees signed 16-bit stereo
-// at its own rate.
+// No format changes allowed: SDL converts for the hardware, and the mixer
+// always sees signed 16-bit stereo at its own rate.
 void OpenOutput() {
   SDL_AudioSpec want{};
   want.freq = static_cast<int>(asked);
@@ -72,16 +67,20 @@ void OpenOutput() {
 
 bool Available() { return StartAudio(); }
 
+// SDL's audio starts in Opened, not here: Open comes before the window's
+// video service starts, and SDL's hints are not guarded: its audio threads
+// read them while the video service adds its own (a data race under
+// ThreadSanitizer). So on SDL the device opens where it always did, after
+// the window's GL context.
 bool Open(uint32_t rate, Fill f) {
-  if (opener.joinable() || device != 0 || !StartAudio()) return false;
+  if (device != 0) return false;
   asked = rate;
   fill = f;
-  opener = std::thread(OpenOutput);
   return true;
 }
 
 bool Opened(uint32_t* rate) {
-  if (opener.joinable()) opener.join();
+  if (device == 0 && StartAudio()) OpenOutput();
   if (device == 0) {
     fill = nullptr;
     return false;
@@ -91,7 +90,6 @@ bool Opened(uint32_t* rate) {
 }
 
 void Close() {
-  if (opener.joinable()) opener.join();
   // Closing waits for a callback under way, so no mixing pass runs after this.
   if (device != 0) SDL_CloseAudioDevice(device);
   device = 0;

@@ -4,7 +4,7 @@
 // mixing passes while the track's worker decodes on, and is closed while the
 // worker may still be busy. Seeds: small WAV (PCM, float, 8 channels), FLAC,
 // MP3 and Ogg files, and FLAC headers that disagree with their frames.
-// fuzz-sources: platform/decoded_track.cpp platform/sdl/music_source.cpp platform/sdl/resampler.cpp
+// fuzz-sources: platform/decoded_track.cpp platform/sdl/music_source.cpp platform/sdl/resampler.cpp platform/sdl/system_library.cpp
 // fuzz-libs: sndfile libopenmpt soxr
 #include <unistd.h>
 

@@ -2,7 +2,7 @@
 // as the engine loads it, opens a memory stream through the engine's read,
 // seek, close and tell callbacks and decodes a few blocks, rewinds as a loop
 // does, and decodes again.
-// fuzz-sources: sound/s_ogg.cpp platform/sdl/vorbisfile.cpp platform/sound_mixer.cpp platform/sdl/sound_stream.cpp core/sys_main.cpp platform/sdl/system.cpp platform/sdl/posix_files.cpp
+// fuzz-sources: sound/s_ogg.cpp platform/sdl/vorbisfile.cpp platform/sdl/system_library.cpp platform/sound_mixer.cpp platform/sdl/sound_stream.cpp core/sys_main.cpp platform/sdl/system.cpp platform/sdl/posix_files.cpp
 // fuzz-libs: sdl2
 #include <cstddef>
 #include <cstdint>
