@@ -39,16 +39,12 @@ struct Fluid {
 // SDL driver would read SDL's device list, which belongs to the thread that
 // owns the audio), so they can be made on the loading thread.
 const Fluid* LoadFluid() {
-  static const Fluid* const loaded = []() -> const Fluid* {
-    static Fluid table;
-    void* library = OpenSystemLibrary("libfluidsynth.so.3");
-    if (!library) return nullptr;
+  static const Fluid* const loaded = LoadTable<Fluid>("libfluidsynth.so.3", [](void* library, Fluid& table) {
     bool ok = true;
     BRIMEL_FLUID_ENTRIES(BRIMEL_ENTRY_RESOLVE)
     const char* noDrivers[] = {nullptr};
-    if (!ok || table.fluid_audio_driver_register(noDrivers) != FLUID_OK) return nullptr;
-    return &table;
-  }();
+    return ok && table.fluid_audio_driver_register(noDrivers) == FLUID_OK;
+  });
   return loaded;
 }
 

@@ -28,14 +28,11 @@ struct Openmpt {
 
 // Null when the library is missing or lacks an entry point.
 const Openmpt* LoadOpenmpt() {
-  static const Openmpt* const loaded = []() -> const Openmpt* {
-    static Openmpt table;
-    void* library = OpenSystemLibrary("libopenmpt.so.0");
-    if (!library) return nullptr;
+  static const Openmpt* const loaded = LoadTable<Openmpt>("libopenmpt.so.0", [](void* library, Openmpt& table) {
     bool ok = true;
     BRIMEL_OPENMPT_ENTRIES(BRIMEL_ENTRY_RESOLVE)
-    return ok ? &table : nullptr;
-  }();
+    return ok;
+  });
   return loaded;
 }
 

@@ -30,11 +30,23 @@ bool Resolve(void* library, const char* name, F& entry) {
   return entry != nullptr;
 }
 
+// Opens `soname` and fills `Table`, the library's entry points, with
+// `fill(library, table)`, which says whether every one was found; null when
+// the library is missing or refused, or `fill` fails. Meant for the
+// initialiser of a function-local static, which makes it thread-safe and
+// once only: `static const T* const api = LoadTable<T>("libx.so.1", ...);`.
+template <class Table, class Fill>
+const Table* LoadTable(const char* soname, Fill fill) {
+  static Table table;
+  void* library = OpenSystemLibrary(soname);
+  return library && fill(library, table) ? &table : nullptr;
+}
+
 }  // namespace plat
 
 // A table of a library's entry points, each named as in the library's
 // header: declared by BRIMEL_ENTRY_DECLARE, filled by BRIMEL_ENTRY_RESOLVE
-// where `library`, `table` and `ok` are in scope.
+// in LoadTable's `fill`, where `library`, `table` and `ok` are in scope.
 #define BRIMEL_ENTRY_DECLARE(f) decltype(&::f) f = nullptr;
 #define BRIMEL_ENTRY_RESOLVE(f) ok = ::plat::Resolve(library, #f, table.f) && ok;
 
