@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "bench/demo/bare_gl.h"
+#include "bench/support/bare_font_gl.h"
 
 namespace {
 
@@ -132,28 +133,7 @@ void MakeFont() {
   SelectObject(dc, old);
   DeleteObject(font);
   DeleteDC(dc);
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, 2, 512, 512, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, la.data());
-  const GLuint base = glGenLists(256);
-  for (int c = 0; c < 256; ++c) {
-    const float s0 = (c % 16) / 16.0f, t0 = 1 - (c / 16) / 16.0f, cx = static_cast<float>(advance[c]);
-    glNewList(base + c, GL_COMPILE);
-    glBegin(GL_QUADS);
-    glTexCoord2f(s0, t0);
-    glVertex2f(0, 0);
-    glTexCoord2f(s0 + cx / 512, t0);
-    glVertex2f(cx, 0);
-    glTexCoord2f(s0 + cx / 512, t0 - 13.0f / 512);
-    glVertex2f(cx, 13);
-    glTexCoord2f(s0, t0 - 13.0f / 512);
-    glVertex2f(0, 13);
-    glEnd();
-    glTranslatef(cx, 0, 0);
-    glEndList();
-  }
+  bench::UploadBareFont(la.data(), advance);
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 

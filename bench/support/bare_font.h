@@ -6,7 +6,6 @@
 #ifndef BRIMEL_BENCH_SUPPORT_BARE_FONT_H
 #define BRIMEL_BENCH_SUPPORT_BARE_FONT_H
 
-#include <GL/gl.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -14,12 +13,9 @@
 #include <string>
 #include <vector>
 
-namespace bench {
+#include "bench/support/bare_font_gl.h"
 
-struct BareFont {
-  GLuint texture;
-  GLuint lists;  // the first of 256
-};
+namespace bench {
 
 // Makes the font from `file` in the current GL context and leaves it there.
 inline BareFont MakeBareFont(const std::string& file) {
@@ -51,29 +47,7 @@ inline BareFont MakeBareFont(const std::string& file) {
       la[(static_cast<size_t>(y) * 512 + x) * 2] = 255;
       la[(static_cast<size_t>(y) * 512 + x) * 2 + 1] = cov[static_cast<size_t>(511 - y) * 512 + x];
     }
-  GLuint t;
-  glGenTextures(1, &t);
-  glBindTexture(GL_TEXTURE_2D, t);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, 2, 512, 512, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, la.data());
-  GLuint base = glGenLists(256);
-  for (int c = 0; c < 256; ++c) {
-    float s0 = (c % 16) / 16.0f, t0 = 1 - (c / 16) / 16.0f, cx = static_cast<float>(adv[c]);
-    glNewList(base + c, GL_COMPILE);
-    glBegin(GL_QUADS);
-    glTexCoord2f(s0, t0);
-    glVertex2f(0, 0);
-    glTexCoord2f(s0 + cx / 512, t0);
-    glVertex2f(cx, 0);
-    glTexCoord2f(s0 + cx / 512, t0 - 13.0f / 512);
-    glVertex2f(cx, 13);
-    glTexCoord2f(s0, t0 - 13.0f / 512);
-    glVertex2f(0, 13);
-    glEnd();
-    glTranslatef(cx, 0, 0);
-    glEndList();
-  }
-  return {t, base};
+  return UploadBareFont(la.data(), adv);
 }
 
 }  // namespace bench
